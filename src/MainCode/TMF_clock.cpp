@@ -1,0 +1,42 @@
+// The clock tick: time, weekday and date, the title, the window height and
+// the Remove/Change buttons, once a second.
+#include "TMF.h"
+
+#include "Constants.h"
+#include "PlainWidgets.h"
+
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace qd;
+
+void TMF::Timer3Timer()
+{
+    const QDateTime now = clock().now(); // one reading for the whole tick
+    const QString time = m_forms.timeText(now.time());
+    const QString date = m_forms.dateText(now.date());
+    const QString day = m_forms.longDayName(DateForms::weekdayOf(now.date()));
+
+    setLabelText(TimeDisp, time);
+    setLabelText(DateDisp, date);
+    setLabelText(DayDisp, day);
+
+    QString title = QStringLiteral("Quillday v") + Version;
+    if (Clock->isChecked())
+        title += QStringLiteral(" - ") + time + QStringLiteral(" - ") + day + QStringLiteral(" - ") + date;
+    setWindowTitle(title);
+
+    const int height = Jotter->isChecked() ? Jot->y() + Jot->height() + 5 : Page->y() + Page->height() + 5;
+    if (this->height() != height)
+        setFixedSize(592, height);
+
+    if (!AMList->selectionModel()->hasSelection()) {
+        RemoveM->setEnabled(false);
+        ChangeM->setEnabled(false);
+    }
+}

@@ -1,0 +1,318 @@
+// The main window's controls, at the places and sizes of the layout.
+#include "TMF.h"
+
+#include "MessageListModel.h"
+#include "PlainWidgets.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace qd;
+
+namespace {
+
+// Every display line is as wide as the list, so the entries fill one column
+// at a time and further columns are reached by scrolling sideways.
+class FullWidthDelegate : public QStyledItemDelegate {
+public:
+    explicit FullWidthDelegate(QListView *view)
+        : QStyledItemDelegate(view), m_view(view) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(m_view->viewport()->width(), option.fontMetrics.height() + 2);
+    }
+
+private:
+    QListView *m_view;
+};
+
+QPlainTextEdit *makeMemo(QWidget *parent, const char *name, QRect geometry, bool readOnly)
+{
+    auto *memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QString::fromLatin1(name));
+    memo->setGeometry(geometry);
+    memo->setReadOnly(readOnly);
+    return memo;
+}
+
+QWidget *makePage(QTabWidget *tabs, const char *name, const QString &caption)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    page->setAutoFillBackground(false);
+    tabs->addTab(page, caption);
+    return page;
+}
+
+} // namespace
+
+void TMF::buildLayout()
+{
+    setObjectName(QStringLiteral("MF"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral(" "));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(13);
+    setFont(font);
+    setFixedSize(592, 430);
+    setAutoFillBackground(true);
+
+    Page = new QTabWidget(this);
+    Page->setObjectName(QStringLiteral("Page"));
+    Page->setGeometry(8, 8, 577, 305);
+    Today = makePage(Page, "Today", QStringLiteral("Today"));
+    AddRemTab = makePage(Page, "AddRemTab", QStringLiteral("Add/Remove"));
+    PrefsTab = makePage(Page, "PrefsTab", QStringLiteral("Preferences"));
+    InfoTab = makePage(Page, "InfoTab", QStringLiteral("Information"));
+
+    Jot = makeMemo(this, "Jot", QRect(8, 320, 577, 105), false);
+    Jot->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    buildTodayPage();
+    buildAddRemPage();
+    buildPrefsPage();
+    buildInfoPage();
+    buildMenus();
+
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(1000);
+    ScrollTimer = new QTimer(this);
+    ScrollTimer->setObjectName(QStringLiteral("ScrollTimer"));
+    ScrollTimer->setInterval(200);
+
+    setTabOrder(Page, Jot);
+}
+
+void TMF::buildTodayPage()
+{
+    TMMem = makeMemo(Today, "TMMem", QRect(8, 8, 433, 225), true);
+    TMMem->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TMMem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TMMem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    InfoPan = makePanel(Today, "InfoPan", QRect(448, 8, 113, 225));
+    DateShowing = makeLabel(InfoPan, "DateShowing", QRect(16, 8, 81, 16), QStringLiteral("Date showing"));
+    CalDateDisp = makeLabel(InfoPan, "CalDateDisp", QRect(8, 32, 97, 16), QString(), true);
+    makeBevelLine(InfoPan, "Bevel3", QRect(8, 56, 97, 9));
+    TotMessDisp = makeLabel(InfoPan, "TotMessDisp", QRect(8, 64, 81, 16), QString());
+    TodMessTotDisp = makeLabel(InfoPan, "TodMessTotDisp", QRect(8, 80, 106, 16), QString());
+    makeBevelLine(InfoPan, "Bevel1", QRect(8, 104, 97, 9));
+    makeBevelBox(InfoPan, "Bevel2", QRect(8, 152, 97, 65));
+    TimeDisp = makeLabel(InfoPan, "TimeDisp", QRect(8, 160, 97, 16), QString(), true);
+    DayDisp = makeLabel(InfoPan, "DayDisp", QRect(8, 176, 97, 16), QString(), true);
+    DateDisp = makeLabel(InfoPan, "DateDisp", QRect(8, 192, 97, 16), QString(), true);
+
+    CalVis = makePanel(Today, "CalVis", QRect(280, 8, 281, 225), Border::Double);
+    MonthNameDisp = makeLabel(CalVis, "MonthNameDisp", QRect(16, 8, 257, 25), QString(), true);
+    Cal = new MonthCal(clock().now().date(), CalVis);
+    Cal->setObjectName(QStringLiteral("Cal"));
+    Cal->setGeometry(8, 32, 265, 137);
+    Label4 = makeLabel(CalVis, "Label4", QRect(8, 168, 71, 16), QStringLiteral("Go to month"));
+    Label5 = makeLabel(CalVis, "Label5", QRect(192, 168, 62, 16), QStringLiteral("Go to year"));
+    CurDateDisp = makeLabel(CalVis, "CurDateDisp", QRect(8, 174, 265, 27), QString(), true);
+    DayNameDisp = makeLabel(CalVis, "DayNameDisp", QRect(8, 200, 265, 25), QString(), true);
+    DecMonth = makeButton(CalVis, "DecMonth", QRect(8, 192, 41, 25), QString());
+    IncMonth = makeButton(CalVis, "IncMonth", QRect(48, 192, 41, 25), QString());
+    DecYear = makeButton(CalVis, "DecYear", QRect(192, 192, 41, 25), QString());
+    IncYear = makeButton(CalVis, "IncYear", QRect(232, 192, 43, 25), QString());
+    // The centred labels lie under the buttons' row; keep the buttons on top.
+    for (QWidget *w : {static_cast<QWidget *>(DecMonth), static_cast<QWidget *>(IncMonth),
+                       static_cast<QWidget *>(DecYear), static_cast<QWidget *>(IncYear)})
+        w->raise();
+    CalVis->hide();
+
+    TodayBut = makeButton(Today, "TodayBut", QRect(8, 240, 75, 25), QStringLiteral("&Today"));
+    PrintBut = makeButton(Today, "PrintBut", QRect(400, 240, 75, 25), QStringLiteral("Print"));
+    ShowCal = makeButton(Today, "ShowCal", QRect(488, 240, 75, 25), QStringLiteral("&Date>>"));
+
+    setTabOrder(TMMem, Cal);
+    setTabOrder(Cal, DecMonth);
+    setTabOrder(DecMonth, IncMonth);
+    setTabOrder(IncMonth, DecYear);
+    setTabOrder(DecYear, IncYear);
+    setTabOrder(IncYear, TodayBut);
+    setTabOrder(TodayBut, ShowCal);
+    setTabOrder(ShowCal, PrintBut);
+}
+
+void TMF::buildAddRemPage()
+{
+    AMList = new QListView(AddRemTab);
+    AMList->setObjectName(QStringLiteral("AMList"));
+    AMList->setGeometry(8, 8, 553, 225);
+    AMList->setFlow(QListView::TopToBottom);
+    AMList->setWrapping(true);
+    AMList->setResizeMode(QListView::Adjust);
+    AMList->setUniformItemSizes(true);
+    AMList->setLayoutMode(QListView::Batched);
+    AMList->setBatchSize(4096);
+    AMList->setSelectionMode(QAbstractItemView::SingleSelection);
+    AMList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AMList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AMList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    AMList->setItemDelegate(new FullWidthDelegate(AMList));
+    AMList->setContextMenuPolicy(Qt::CustomContextMenu);
+    AMListModel = new MessageListModel(AMList);
+    AMList->setModel(AMListModel);
+
+    AddM = makeButton(AddRemTab, "AddM", QRect(8, 240, 75, 25), QStringLiteral("&Add"));
+    RemoveM = makeButton(AddRemTab, "RemoveM", QRect(88, 240, 75, 25), QStringLiteral("&Remove"));
+    ChangeM = makeButton(AddRemTab, "ChangeM", QRect(168, 240, 75, 25), QStringLiteral("&Change"));
+    ToggleKey = makeButton(AddRemTab, "ToggleKey", QRect(528, 240, 27, 25), QStringLiteral("&?"));
+
+    KeyPan = makePanel(AddRemTab, "KeyPan", QRect(232, 80, 329, 153), Border::Double);
+    KeyPan->setAutoFillBackground(true);
+    KeyPan->setBackgroundRole(QPalette::Button);
+    KeyHead = makeLabel(KeyPan, "KeyHead", QRect(8, 8, 313, 16), QStringLiteral("A key to the dates"), true);
+    KeyMem = makeMemo(KeyPan, "KeyMem", QRect(8, 32, 313, 113), false);
+    KeyMem->setPlainText(QStringLiteral("[N] <Date>\tOne date only\n"
+                                        "[D]\t\tEvery day\n"
+                                        "[W] (DOW)\tSpecified day of week\n"
+                                        "[M] (Mon)\t\tSpecified month\n"
+                                        "[Y] <Date>\t\tSpecified day and month\n"
+                                        "\t\t(ignore year; used internally)"));
+    KeyPan->hide();
+
+    setTabOrder(AMList, AddM);
+    setTabOrder(AddM, RemoveM);
+    setTabOrder(RemoveM, ChangeM);
+    setTabOrder(ChangeM, KeyMem);
+    setTabOrder(KeyMem, ToggleKey);
+}
+
+void TMF::buildPrefsPage()
+{
+    QFrame *panel1 = makePanel(PrefsTab, "Panel1", QRect(8, 8, 305, 185));
+    QFrame *panel6 = makePanel(panel1, "Panel6", QRect(8, 8, 177, 105));
+    makeLabel(panel6, "ColLab", QRect(8, 8, 97, 25), QStringLiteral("Colours"));
+    QFrame *panel2 = makePanel(panel6, "Panel2", QRect(8, 32, 161, 65), Border::Sunken);
+    JotCol = makeButton(panel2, "JotCol", QRect(8, 8, 73, 25), QStringLiteral("Jo&tter"));
+    ChPageCol = makeButton(panel2, "ChPageCol", QRect(8, 32, 73, 25), QStringLiteral("Page"));
+    FormCol = makeButton(panel2, "FormCol", QRect(80, 8, 73, 25), QStringLiteral("&Form"));
+    FontCol = makeButton(panel2, "FontCol", QRect(80, 32, 73, 25), QStringLiteral("F&ont"));
+    QFrame *panel7 = makePanel(panel1, "Panel7", QRect(192, 8, 105, 57));
+    QFrame *panel3 = makePanel(panel7, "Panel3", QRect(8, 8, 89, 41), Border::Sunken);
+    ChFont = makeButton(panel3, "ChFont", QRect(6, 8, 75, 25), QStringLiteral("Fon&t"));
+    ResetCols = makeButton(panel1, "ResetCols", QRect(206, 80, 75, 25), QStringLiteral("&Reset"));
+    QFrame *panel5 = makePanel(panel1, "Panel5", QRect(8, 120, 289, 57));
+    ExBox = new QLineEdit(QStringLiteral("Quillday - the Quillday team, 2026"), panel5);
+    ExBox->setObjectName(QStringLiteral("ExBox"));
+    ExBox->setGeometry(8, 8, 273, 41);
+    ExBox->setReadOnly(true);
+    ExBox->setFont(font());
+
+    QFrame *panel9 = makePanel(PrefsTab, "Panel9", QRect(8, 200, 305, 65));
+    QFrame *panel10 = makePanel(panel9, "Panel10", QRect(8, 8, 289, 49), Border::Sunken);
+    LastLoadDisp = makeLabel(panel10, "LastLoadDisp", QRect(8, 9, 273, 24), QStringLiteral("LastLoadDisp"));
+    RunDisp = makeLabel(panel10, "RunDisp", QRect(8, 25, 265, 24), QStringLiteral("RunDisp"));
+
+    QFrame *panel11 = makePanel(PrefsTab, "Panel11", QRect(320, 8, 241, 57));
+    QFrame *panel12 = makePanel(panel11, "Panel12", QRect(8, 8, 225, 41), Border::Sunken);
+    Jotter = new QCheckBox(QStringLiteral("&Jotter"), panel12);
+    Jotter->setObjectName(QStringLiteral("Jotter"));
+    Jotter->setGeometry(32, 8, 73, 25);
+    Clock = new QCheckBox(QStringLiteral("C&lock"), panel12);
+    Clock->setObjectName(QStringLiteral("Clock"));
+    Clock->setGeometry(128, 8, 65, 25);
+
+    SList = new QListWidget(PrefsTab);
+    SList->setObjectName(QStringLiteral("SList"));
+    SList->setGeometry(320, 72, 241, 121);
+    SList->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    QFrame *panel13 = makePanel(PrefsTab, "Panel13", QRect(320, 208, 241, 57));
+    QFrame *panel14 = makePanel(panel13, "Panel14", QRect(8, 8, 225, 41), Border::Sunken);
+    AddSch = makeButton(panel14, "AddSch", QRect(8, 8, 65, 25), QStringLiteral("Add"));
+    RemSch = makeButton(panel14, "RemSch", QRect(80, 8, 65, 25), QStringLiteral("Remove"));
+    AppSch = makeButton(panel14, "AppSch", QRect(152, 8, 65, 25), QStringLiteral("Apply"));
+
+    QWidget *order[] = {ExBox, FormCol, FontCol, JotCol, ChPageCol, ChFont, ResetCols,
+                        Jotter, Clock, SList, AddSch, RemSch, AppSch};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TMF::buildInfoPage()
+{
+    PageControl1 = new QTabWidget(InfoTab);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(8, 8, 553, 257);
+    AboutQD = makePage(PageControl1, "AboutQD", QStringLiteral("About Quillday"));
+    MoreInfo = makePage(PageControl1, "MoreInfo", QStringLiteral("More Information"));
+
+    ScrollBox = new QGroupBox(QStringLiteral("A vanity scroll text"), AboutQD);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setGeometry(8, 8, 329, 129);
+    ScrPan = makePanel(ScrollBox, "ScrPan", QRect(8, 24, 313, 65), Border::Double);
+    QLabel **lines[] = {&Line1, &Line2, &Line3, &Line4, &Line5};
+    const char *names[] = {"Line1", "Line2", "Line3", "Line4", "Line5"};
+    for (int i = 0; i < 5; ++i)
+        *lines[i] = makeLabel(ScrPan, names[i], QRect(8, 16 * i, 297, 16), names[i]);
+    StartScroll = makeButton(ScrollBox, "StartScroll", QRect(248, 96, 73, 25), QStringLiteral("&Start"));
+    CurLine = new QLineEdit(QStringLiteral("0"), ScrollBox);
+    CurLine->setObjectName(QStringLiteral("CurLine"));
+    CurLine->setGeometry(168, 96, 73, 24);
+    CurLine->setFocusPolicy(Qt::ClickFocus);
+    CurLine->hide();
+
+    InfMem = makeMemo(AboutQD, "InfMem", QRect(8, 144, 329, 73), true);
+    InfMem->setPlainText(QStringLiteral("Accepted parameters:\n"
+                                        "/P\tIf already run today, quit\n"
+                                        "/QNM\tIf no messages for today,\n"
+                                        "\tquit"));
+    BetaMem = makeMemo(MoreInfo, "BetaMem", QRect(8, 8, 529, 209), true);
+    BetaMem->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(StartScroll, InfMem);
+}
+
+void TMF::buildMenus()
+{
+    QPrefsMen = new QMenu(this);
+    QPrefsMen->setObjectName(QStringLiteral("QPrefsMen"));
+    QMenu *jotMen = QPrefsMen->addMenu(QStringLiteral("Jotter"));
+    jotMen->setObjectName(QStringLiteral("JotMen"));
+    JotOn = jotMen->addAction(QStringLiteral("On"));
+    JotOff = jotMen->addAction(QStringLiteral("Off"));
+    QMenu *clockMen = QPrefsMen->addMenu(QStringLiteral("Clock"));
+    clockMen->setObjectName(QStringLiteral("ClockMen"));
+    ClockOn = clockMen->addAction(QStringLiteral("On"));
+    ClockOff = clockMen->addAction(QStringLiteral("Off"));
+    QPrefsMen->addSeparator();
+    QuitMen = QPrefsMen->addAction(QStringLiteral("Quit"));
+
+    AddRemMen = new QMenu(this);
+    AddRemMen->setObjectName(QStringLiteral("AddRemMen"));
+    QMenu *messMenu = AddRemMen->addMenu(QStringLiteral("Message"));
+    messMenu->setObjectName(QStringLiteral("MessMenu"));
+    MRemMess = messMenu->addAction(QStringLiteral("Remove"));
+    MChMess = messMenu->addAction(QStringLiteral("Change"));
+    MAddMenu = messMenu->addAction(QStringLiteral("Add"));
+    AddRemMen->addSeparator();
+    KeyMenu = AddRemMen->addAction(QStringLiteral("Help"));
+    AddRemMen->addSeparator();
+    Quit = AddRemMen->addAction(QStringLiteral("Quit"));
+
+    Page->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void TMF::setFilled(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(w->backgroundRole(), c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}

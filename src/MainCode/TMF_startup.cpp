@@ -1,0 +1,190 @@
+// Start-up sequence, PrepExit and the three ways to quit.
+#include "TMF.h"
+
+#include "CommandLine.h"
+#include "Constants.h"
+#include "MessageListModel.h"
+#include "PlainWidgets.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace qd;
+
+TMF::TMF(const TMFServices &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_forms(DateForms::fromLocale(services.locale))
+{
+    prompter().setParentWidget(this);
+    buildLayout();
+    connectHandlers();
+    setupCommands();
+    setupAppearance();
+    setupPrefs();
+    setupInfo();
+    Timer3->start();
+    QCoreApplication::instance()->installEventFilter(this);
+    FormCreate();
+}
+
+TMF::~TMF()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+QString TMF::filePath(const QString &name) const
+{
+    return QDir(m_services.dataDir).filePath(name);
+}
+
+void TMF::FormCreate()
+{
+    // An error in any step is reported and skips the steps after it; the
+    // window opens all the same with what was loaded so far.
+    guard([this] {
+        CalChange();
+        ReadM();
+        ReadP();
+        ReadJ();
+        ReadS();
+        UDAll();
+        const QString today = m_forms.dateText(clock().now().date());
+        if (commandLineEnds(m_services.arguments, TodMessTot, today, PassiveDate)) {
+            m_endedAtStart = true;
+            return;
+        }
+        for (QLabel *line : {Line1, Line2, Line3, Line4, Line5})
+            setLabelText(line, QString());
+    });
+}
+
+void TMF::PrepExit()
+{
+    // Only files that this run has read are written back: a file whose
+    // reader never ran, or failed part way, stays as it is on disk.
+    if (m_messLoaded)
+        WriteM();
+    if (m_prefLoaded)
+        WriteP();
+    if (m_jotLoaded)
+        WriteJ();
+    if (m_schLoaded)
+        WriteS();
+}
+
+void TMF::quitNow()
+{
+    m_quitting = true;
+    Timer3->stop();
+    ScrollTimer->stop();
+    hide();
+    if (m_services.endProcess)
+        m_services.endProcess();
+}
+
+void TMF::QuitClick()
+{
+    PrepExit();
+    quitNow();
+}
+
+void TMF::closeEvent(QCloseEvent *event)
+{
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    if (guard([this] { PrepExit(); })) {
+        m_quitting = true;
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool TMF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_quitting || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    // The window sees every key before the focused control does.
+    if (event->type() == QEvent::KeyPress && widget->window() == this) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            guard([this] { QuitClick(); });
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && widget == ScrPan) {
+        guard([this] { ScrPanDblClick(); });
+        return true;
+    }
+    return false;
+}
+
+void TMF::connectHandlers()
+{
+    auto wire = [this](QPushButton *button, void (TMF::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+    };
+    auto wireAction = [this](QAction *action, void (TMF::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+    };
+
+    connect(Timer3, &QTimer::timeout, this, [this] { guard([this] { Timer3Timer(); }); });
+    connect(ScrollTimer, &QTimer::timeout, this, [this] { guard([this] { ScrollTimerTimer(); }); });
+    connect(Cal, &MonthCal::changed, this, [this] { guard([this] { CalChange(); }); });
+    connect(Page, &QTabWidget::currentChanged, this, [this] { guard([this] { UDAll(); }); });
+
+    wire(DecMonth, &TMF::DecMonthClick);
+    wire(IncMonth, &TMF::IncMonthClick);
+    wire(DecYear, &TMF::DecYearClick);
+    wire(IncYear, &TMF::IncYearClick);
+    wire(TodayBut, &TMF::TodayButClick);
+    wire(ShowCal, &TMF::ShowCalClick);
+    wire(PrintBut, &TMF::PrintButClick);
+    wire(AddM, &TMF::AddMClick);
+    wire(RemoveM, &TMF::RemoveMClick);
+    wire(ChangeM, &TMF::ChangeMClick);
+    wire(ToggleKey, &TMF::ToggleKeyClick);
+    wire(ChFont, &TMF::ChFontClick);
+    wire(FontCol, &TMF::FontColClick);
+    wire(ChPageCol, &TMF::ChPageColClick);
+    wire(FormCol, &TMF::FormColClick);
+    wire(JotCol, &TMF::JotColClick);
+    wire(ResetCols, &TMF::ResetColsClick);
+    wire(AddSch, &TMF::AddSchClick);
+    wire(RemSch, &TMF::RemSchClick);
+    wire(AppSch, &TMF::AppSchClick);
+    wire(StartScroll, &TMF::StartScrollClick);
+
+    wireAction(MAddMenu, &TMF::AddMClick);
+    wireAction(MChMess, &TMF::ChangeMClick);
+    wireAction(MRemMess, &TMF::RemoveMClick);
+    wireAction(KeyMenu, &TMF::ToggleKeyClick);
+    wireAction(Quit, &TMF::QuitClick);
+    wireAction(QuitMen, &TMF::QuitClick);
+    connect(JotOn, &QAction::triggered, Jotter, [this] { Jotter->setChecked(true); });
+    connect(JotOff, &QAction::triggered, Jotter, [this] { Jotter->setChecked(false); });
+    connect(ClockOn, &QAction::triggered, Clock, [this] { Clock->setChecked(true); });
+    connect(ClockOff, &QAction::triggered, Clock, [this] { Clock->setChecked(false); });
+
+    connect(AMList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { AddRemMen->popup(AMList->viewport()->mapToGlobal(pos)); });
+    connect(Page, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { QPrefsMen->popup(Page->mapToGlobal(pos)); });
+    connect(AMList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { guard([this] { AMListClick(); }); });
+}

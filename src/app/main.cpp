@@ -1,0 +1,43 @@
+// Quillday: a small desktop reminder.
+#include "DataDir.h"
+#include "Guard.h"
+#include "QtSeams.h"
+#include "TAF.h"
+#include "TMF.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The name under which the desktop shows the program; it also names the
+    // per-user data folder (~/.local/share/Quillday).
+    QApplication::setApplicationName(QStringLiteral("Quillday"));
+    QApplication::setDesktopFileName(QStringLiteral("quillday"));
+
+    qd::SystemClock clock;
+    qd::QtPrompter prompter;
+
+    QString dir;
+    if (!qd::guarded(prompter, [&] { dir = qd::dataDir(); }))
+        return 0;
+
+    TMFServices services;
+    services.clock = &clock;
+    services.prompter = &prompter;
+    services.dataDir = dir;
+    services.arguments = app.arguments().mid(1);
+    services.locale = QLocale();
+    services.endProcess = [] { QCoreApplication::exit(0); };
+
+    TMF mainWindow(services);
+    if (mainWindow.endedAtStart())
+        return 0;
+
+    TAF dialog(services.clock, services.prompter, &mainWindow);
+    mainWindow.attachDialog(&dialog);
+
+    mainWindow.show();
+    app.exec();
+    return 0;
+}

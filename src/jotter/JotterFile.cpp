@@ -1,0 +1,1 @@
+// jotter file: see JotterFile.h

@@ -1,0 +1,55 @@
+#include "Charset.h"
+
+#include "Constants.h"
+#include "Error.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace qd {
+
+QString decodeText(QByteArrayView bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    return decoder.decode(bytes);
+}
+
+QByteArray encodeText(const QString &text)
+{
+    QStringEncoder encoder("windows-1252");
+    QByteArray bytes = encoder.encode(text);
+    // Qt writes Ctrl-Z for a character it cannot encode; that would end the
+    // file early, so it is an error here.
+    if (encoder.hasError())
+        throw QuilldayError(QStringLiteral("The text cannot be stored in the Windows-1252 character set"));
+    return bytes;
+}
+
+bool fitsCharset(const QString &text)
+{
+    QStringEncoder encoder("windows-1252");
+    (void)encoder.encode(text);
+    return !encoder.hasError();
+}
+
+std::optional<QString> whyUnstorable(const QString &text, FieldUse use)
+{
+    for (QChar c : text) {
+        if (use == FieldUse::Field && (c == QChar(u'\r') || c == QChar(u'\n')))
+            return QStringLiteral("A line break cannot be stored");
+        if (c == QChar(char16_t(CtrlZ)))
+            return QStringLiteral("The character Ctrl-Z (code 26) cannot be stored: it ends the file");
+        if (use == FieldUse::Field && c == QChar(FieldSep))
+            return QStringLiteral("The character \u2021 (code 135) cannot be stored: it divides the fields of a line");
+    }
+    if (!fitsCharset(text)) {
+        for (QChar c : text) {
+            if (!fitsCharset(QString(c)))
+                return QStringLiteral("The character \"%1\" cannot be stored: the file's character set (Windows-1252) does not hold it").arg(c);
+        }
+        return QStringLiteral("The text holds a character that the file's character set (Windows-1252) does not hold");
+    }
+    return std::nullopt;
+}
+
+} // namespace qd

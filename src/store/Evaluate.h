@@ -1,0 +1,32 @@
+#pragma once
+// Which messages fall on a date, and how each is listed.
+#include "DateForms.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace qd {
+
+struct ListedLine {
+    QString display;
+    int raw; // the line of the message file this display line was built from
+};
+
+struct Evaluation {
+    std::vector<ListedLine> listed;
+    QStringList matches; // texts of the records that fall on the date, in file order
+    // Set when a record's parameter did not convert; listing and matching stop
+    // at that record, the raw lines themselves are untouched.
+    std::optional<QString> error;
+};
+
+Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &forms);
+
+// The display line of one record, or nullopt for a record of unknown kind.
+// Throws QuilldayError when an "M" or "Y" parameter does not convert.
+std::optional<QString> displayLine(QStringView rawLine, const DateForms &forms);
+
+} // namespace qd

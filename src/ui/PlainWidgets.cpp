@@ -1,0 +1,79 @@
+#include "PlainWidgets.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace qd {
+
+namespace {
+const char *const FixedWidthProperty = "qdFixedWidth";
+}
+
+QFrame *makePanel(QWidget *parent, const char *name, QRect geometry, Border border)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setGeometry(geometry);
+    switch (border) {
+    case Border::Raised:
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        break;
+    case Border::Sunken:
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        break;
+    case Border::Double:
+        panel->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+        panel->setLineWidth(2);
+        break;
+    }
+    return panel;
+}
+
+QFrame *makeBevelLine(QWidget *parent, const char *name, QRect geometry)
+{
+    auto *bevel = new QFrame(parent);
+    bevel->setObjectName(QString::fromLatin1(name));
+    bevel->setGeometry(geometry.x(), geometry.y(), geometry.width(), 2);
+    bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    return bevel;
+}
+
+QFrame *makeBevelBox(QWidget *parent, const char *name, QRect geometry)
+{
+    auto *bevel = new QFrame(parent);
+    bevel->setObjectName(QString::fromLatin1(name));
+    bevel->setGeometry(geometry);
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    return bevel;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, QRect geometry, const QString &text, bool fixedCentred)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    label->setProperty(FixedWidthProperty, fixedCentred);
+    label->setAlignment(fixedCentred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    setLabelText(label, text);
+    return label;
+}
+
+void setLabelText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    if (!label->property(FixedWidthProperty).toBool())
+        label->resize(qMax(label->sizeHint().width(), 1), label->height());
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, QRect geometry, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace qd

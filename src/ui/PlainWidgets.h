@@ -1,0 +1,24 @@
+#pragma once
+// Small builders for the fixed-position layout of both windows. Every label
+// shows plain text: texts from files or the user are never read as markup.
+#include <QRect>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace qd {
+
+enum class Border { Raised, Sunken, Double };
+
+QFrame *makePanel(QWidget *parent, const char *name, QRect geometry, Border border = Border::Raised);
+QFrame *makeBevelLine(QWidget *parent, const char *name, QRect geometry);
+QFrame *makeBevelBox(QWidget *parent, const char *name, QRect geometry);
+// A label either keeps its width and centres its text, or sizes itself to it.
+QLabel *makeLabel(QWidget *parent, const char *name, QRect geometry, const QString &text, bool fixedCentred = false);
+QPushButton *makeButton(QWidget *parent, const char *name, QRect geometry, const QString &caption);
+void setLabelText(QLabel *label, const QString &text);
+
+} // namespace qd

@@ -1,0 +1,58 @@
+#include "AppFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace qd {
+
+AppFixture::AppFixture() = default;
+
+AppFixture::~AppFixture() { stop(); }
+
+QString AppFixture::path(const QString &name) const { return QDir(dir.path()).filePath(name); }
+
+void AppFixture::putFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(path(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write test file");
+}
+
+QByteArray AppFixture::file(const QString &name) const
+{
+    QFile f(path(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+bool AppFixture::exists(const QString &name) const { return QFile::exists(path(name)); }
+
+TMF &AppFixture::start(const QStringList &arguments, const QLocale &locale)
+{
+    stop();
+    TMFServices services;
+    services.clock = &clock;
+    services.prompter = &prompter;
+    services.dataDir = dir.path();
+    services.arguments = arguments;
+    services.locale = locale;
+    services.endProcess = [this] { ++m_ends; };
+    m_mf = std::make_unique<TMF>(services);
+    if (!m_mf->endedAtStart()) {
+        m_af = std::make_unique<TAF>(&clock, &prompter, m_mf.get());
+        m_mf->attachDialog(m_af.get());
+    }
+    return *m_mf;
+}
+
+void AppFixture::stop()
+{
+    if (m_mf)
+        m_mf->attachDialog(nullptr);
+    m_af.reset();
+    m_mf.reset();
+}
+
+} // namespace qd

@@ -1,0 +1,44 @@
+#pragma once
+// The whole program on a temporary data folder, with a fixed clock and
+// scripted answers: what main() builds, minus the event loop.
+#include "FakeSeams.h"
+#include "TAF.h"
+#include "TMF.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace qd {
+
+class AppFixture {
+public:
+    AppFixture();
+    ~AppFixture();
+
+    // Writes a data file before start().
+    void putFile(const QString &name, const QByteArray &bytes);
+    QByteArray file(const QString &name) const;
+    bool exists(const QString &name) const;
+    QString path(const QString &name) const;
+
+    // Creates the main window (running its start-up sequence) and, unless an
+    // option ended the program, the dialog. Returns the main window.
+    TMF &start(const QStringList &arguments = {}, const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedKingdom));
+    void stop();
+
+    TMF *mf() const { return m_mf.get(); }
+    TAF *af() const { return m_af.get(); }
+    int processEnds() const { return m_ends; }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    ScriptedPrompter prompter;
+
+private:
+    std::unique_ptr<TMF> m_mf;
+    std::unique_ptr<TAF> m_af;
+    int m_ends = 0;
+};
+
+} // namespace qd
