@@ -12,6 +12,7 @@
 //   TMF_info.cpp        the Information page and its scroller
 #include "DateForms.h"
 #include "MessageHost.h"
+#include "ColourValue.h"
 #include "MonthCal.h"
 #include "Seams.h"
 
@@ -116,6 +117,18 @@ public:
     int SchCount = 0;
     quint16 RunTimes = 0;
     QString PassiveDate;
+
+    // The appearance as the files store it. The example box holds the font
+    // and the page colour, the window the form colour, the jotter its own;
+    // these keep the numbers, so a system colour (negative) stays a number.
+    QString FontName = QStringLiteral("MS Sans Serif");
+    int FontSize = 8;
+    qint32 FontColour = qd::SysWindowText;
+    qint32 PageColour = qd::SysWindow;
+    qint32 FormColour = qd::SysButtonFace;
+    qint32 JotColour = qd::SysWindow;
+    // A colour value as the running style shows it.
+    QColor shownColour(qint32 value) const;
 
     // Controls, reached by name as the dialog and the tests need them.
     QTabWidget *Page = nullptr;
