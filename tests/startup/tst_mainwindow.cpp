@@ -1,0 +1,263 @@
+// The main window as a user meets it: the clock tick, the calendar panel and
+// the message lists, driven through the real widgets.
+#include "AppFixture.h"
+#include "Constants.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace qd;
+
+namespace {
+
+QByteArray rec(const char *rule, const char *text) { return QByteArray(rule) + char(0x87) + text + "\r\n"; }
+
+QStringList listed(TMF &mf)
+{
+    QStringList out;
+    for (int i = 0; i < mf.AMList->model()->rowCount(); ++i)
+        out << mf.AMList->model()->index(i, 0).data().toString();
+    return out;
+}
+
+// Clicks the cell of a day in the calendar's grid.
+void clickDay(MonthCal *cal, int day)
+{
+    auto *view = cal->findChild<QAbstractItemView *>();
+    QVERIFY(view);
+    QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex idx = model->index(r, c);
+            if (r > 0 && idx.data().toInt() == day && (day > 7 || r < 3) && (day < 22 || r > 3)) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(idx).center());
+                return;
+            }
+        }
+    }
+    QFAIL("day not found");
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void clockTick_data();
+    void clockTick();
+    void tickDisablesRemoveAndChangeWithoutSelection();
+    void calendarMovesReevaluate();
+    void monthStepsAtTheEnds();
+    void refusedStepReportsAndKeepsDate();
+    void todayButtonWhilePanelHidden();
+    void panelAndKeyToggle();
+    void listFlowsIntoColumns();
+    void textsShowAsPlainText();
+};
+
+void TestMainWindow::clockTick_data()
+{
+    QTest::addColumn<bool>("clock");
+    QTest::addColumn<bool>("jotter");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("height");
+    QTest::newRow("clock off, jotter off") << false << false << "Quillday v3.20" << 318;
+    QTest::newRow("clock on, jotter on") << true << true << "Quillday v3.20 - 09:41:07 - Sunday - 20/12/2026" << 430;
+}
+
+void TestMainWindow::clockTick()
+{
+    QFETCH(bool, clock);
+    QFETCH(bool, jotter);
+    QFETCH(QString, title);
+    QFETCH(int, height);
+    AppFixture fx;
+    TMF &mf = fx.start();
+    // The page menu's On and Off items set the boxes; the tick applies them.
+    (clock ? mf.ClockOn : mf.ClockOff)->trigger();
+    (jotter ? mf.JotOn : mf.JotOff)->trigger();
+    mf.Timer3Timer();
+    QCOMPARE(mf.windowTitle(), title);
+    QCOMPARE(mf.height(), height);
+    QCOMPARE(mf.width(), 592);
+    QCOMPARE(mf.TimeDisp->text(), QStringLiteral("09:41:07"));
+    QCOMPARE(mf.DayDisp->text(), QStringLiteral("Sunday"));
+    QCOMPARE(mf.DateDisp->text(), QStringLiteral("20/12/2026"));
+    // Across midnight the next tick shows the new day.
+    fx.clock.set(QDateTime(QDate(2026, 12, 21), QTime(0, 0, 1)));
+    mf.Timer3Timer();
+    QCOMPARE(mf.DayDisp->text(), QStringLiteral("Monday"));
+    QCOMPARE(mf.DateDisp->text(), QStringLiteral("21/12/2026"));
+}
+
+void TestMainWindow::tickDisablesRemoveAndChangeWithoutSelection()
+{
+    AppFixture fx;
+    fx.putFile(MessFileName, rec("D", "one") + rec("D", "two"));
+    TMF &mf = fx.start();
+    mf.show();
+    mf.Timer3Timer();
+    QVERIFY(!mf.RemoveM->isEnabled());
+    QVERIFY(!mf.ChangeM->isEnabled());
+    mf.Page->setCurrentWidget(mf.AddRemTab);
+    const QRect second = mf.AMList->visualRect(mf.AMList->model()->index(1, 0));
+    QTest::mouseClick(mf.AMList->viewport(), Qt::LeftButton, {}, second.center());
+    QVERIFY(mf.RemoveM->isEnabled());
+    QVERIFY(mf.ChangeM->isEnabled());
+    QCOMPARE(mf.selectedRecord(), 1);
+    mf.Timer3Timer();
+    QVERIFY(mf.RemoveM->isEnabled());
+    // A reload empties the selection; the next tick disables both again.
+    mf.CalChange();
+    mf.Timer3Timer();
+    QVERIFY(!mf.RemoveM->isEnabled());
+    QVERIFY(!mf.ChangeM->isEnabled());
+}
+
+void TestMainWindow::calendarMovesReevaluate()
+{
+    AppFixture fx;
+    fx.putFile(MessFileName, rec("N21/12/2026", "dentist") + rec("WMon", "bins") + rec("M12", "december"));
+    TMF &mf = fx.start();
+    mf.show();
+    QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("december"));
+    QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("1 for today"));
+
+    QTest::mouseClick(mf.ShowCal, Qt::LeftButton);
+    QVERIFY(!mf.CalVis->isHidden());
+    clickDay(mf.Cal, 21);
+    QCOMPARE(mf.Cal->date(), QDate(2026, 12, 21));
+    QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("dentist\nbins\ndecember"));
+    QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("3 for today"));
+    QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("3 messages"));
+    QCOMPARE(mf.CalDateDisp->text(), QStringLiteral("21/12/2026"));
+    QCOMPARE(mf.CurDateDisp->text(), QStringLiteral("21/12/2026"));
+    QCOMPARE(mf.DayNameDisp->text(), QStringLiteral("Monday"));
+    QCOMPARE(mf.MonthNameDisp->text(), QStringLiteral("December"));
+
+    QTest::mouseClick(mf.DecMonth, Qt::LeftButton);
+    QCOMPARE(mf.Cal->date(), QDate(2026, 11, 21));
+    QCOMPARE(mf.TMMem->toPlainText(), QString());
+    QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("0 for today"));
+    QVERIFY(mf.PrintBut->isHidden());
+    QCOMPARE(mf.DecMonth->text(), QStringLiteral("10"));
+    QCOMPARE(mf.IncMonth->text(), QStringLiteral("12"));
+    QCOMPARE(mf.DecYear->text(), QStringLiteral("2025"));
+    QCOMPARE(mf.IncYear->text(), QStringLiteral("2027"));
+    // The display lines depend on the records only.
+    QCOMPARE(listed(mf), (QStringList{"[N] 21/12/2026 > dentist", "[W] (Mon) > bins", "[M] (Dec) > december"}));
+
+    QTest::mouseClick(mf.IncYear, Qt::LeftButton);
+    QCOMPARE(mf.Cal->date(), QDate(2027, 11, 21));
+    QTest::mouseClick(mf.TodayBut, Qt::LeftButton);
+    QCOMPARE(mf.Cal->date(), QDate(2026, 12, 20));
+    QVERIFY(!mf.PrintBut->isHidden());
+    QVERIFY(fx.prompter.errors().isEmpty());
+}
+
+void TestMainWindow::monthStepsAtTheEnds()
+{
+    AppFixture fx;
+    fx.clock.set(QDateTime(QDate(2026, 1, 15), QTime(12, 0)));
+    fx.putFile(MessFileName, QByteArray());
+    TMF &mf = fx.start();
+    QCOMPARE(mf.DecMonth->text(), QStringLiteral("-"));
+    QSignalSpy changes(mf.Cal, &MonthCal::changed);
+    QTest::mouseClick(mf.DecMonth, Qt::LeftButton);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(mf.Cal->date(), QDate(2026, 1, 15));
+    mf.Cal->setDate(QDate(2026, 12, 15));
+    QCOMPARE(mf.IncMonth->text(), QStringLiteral("-"));
+    QTest::mouseClick(mf.IncMonth, Qt::LeftButton);
+    QCOMPARE(mf.Cal->date(), QDate(2026, 12, 15));
+    QVERIFY(fx.prompter.errors().isEmpty());
+}
+
+void TestMainWindow::refusedStepReportsAndKeepsDate()
+{
+    AppFixture fx;
+    fx.clock.set(QDateTime(QDate(2026, 1, 31), QTime(12, 0)));
+    TMF &mf = fx.start();
+    QTest::mouseClick(mf.IncMonth, Qt::LeftButton);
+    QCOMPARE(fx.prompter.errors(), QStringList{"Invalid argument to date encode"});
+    QCOMPARE(mf.Cal->date(), QDate(2026, 1, 31));
+    QCOMPARE(mf.CurDateDisp->text(), QStringLiteral("31/01/2026"));
+}
+
+void TestMainWindow::todayButtonWhilePanelHidden()
+{
+    AppFixture fx;
+    fx.putFile(MessFileName, rec("N20/12/2026", "today's"));
+    TMF &mf = fx.start();
+    mf.Cal->setDate(QDate(2026, 12, 10));
+    QCOMPARE(mf.TodMessTot, 0);
+    QVERIFY(mf.CalVis->isHidden());
+    QTest::mouseClick(mf.TodayBut, Qt::LeftButton);
+    QCOMPARE(mf.TodMessTot, 1);
+    QVERIFY(mf.CalVis->isHidden());
+    // Already on today: no reload at all.
+    QSignalSpy changes(mf.Cal, &MonthCal::changed);
+    QTest::mouseClick(mf.TodayBut, Qt::LeftButton);
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestMainWindow::panelAndKeyToggle()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    mf.show();
+    QTest::mouseClick(mf.ShowCal, Qt::LeftButton);
+    QVERIFY(mf.CalVis->isVisible());
+    QCOMPARE(mf.ShowCal->text(), QStringLiteral("&Date>>"));
+    QTest::mouseClick(mf.ShowCal, Qt::LeftButton);
+    QVERIFY(mf.CalVis->isHidden());
+
+    mf.Page->setCurrentWidget(mf.AddRemTab);
+    QVERIFY(mf.KeyPan->isHidden());
+    QTest::mouseClick(mf.ToggleKey, Qt::LeftButton);
+    QVERIFY(mf.KeyPan->isVisible());
+    QCOMPARE(mf.KeyMem->toPlainText().split('\n').value(0), QStringLiteral("[N] <Date>\tOne date only"));
+    mf.KeyMenu->trigger();
+    QVERIFY(mf.KeyPan->isHidden());
+}
+
+void TestMainWindow::listFlowsIntoColumns()
+{
+    AppFixture fx;
+    QByteArray file;
+    for (int i = 0; i < 200; ++i)
+        file += rec("D", QByteArray::number(i).constData());
+    fx.putFile(MessFileName, file);
+    TMF &mf = fx.start();
+    mf.show();
+    mf.Page->setCurrentWidget(mf.AddRemTab);
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    QTRY_VERIFY(mf.AMList->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(!mf.AMList->verticalScrollBar()->isVisible());
+    // Entry 0 and the first entry of the second column lie side by side.
+    const QRect first = mf.AMList->visualRect(mf.AMList->model()->index(0, 0));
+    int next = 1;
+    while (mf.AMList->visualRect(mf.AMList->model()->index(next, 0)).x() == first.x())
+        ++next;
+    const QRect second = mf.AMList->visualRect(mf.AMList->model()->index(next, 0));
+    QCOMPARE(second.y(), first.y());
+    QVERIFY(second.x() >= first.x() + mf.AMList->viewport()->width() - 1);
+}
+
+void TestMainWindow::textsShowAsPlainText()
+{
+    AppFixture fx;
+    fx.putFile(MessFileName, rec("D", "<b>x</b>"));
+    TMF &mf = fx.start();
+    QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("<b>x</b>"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
