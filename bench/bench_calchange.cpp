@@ -1,0 +1,102 @@
+// A whole calendar refresh of the main window (re-read, re-evaluate, refresh
+// the message list and the day's texts) on the offscreen platform.
+#include "AppFixture.h"
+#include "Constants.h"
+#include "MessageGen.h"
+#include "MessageListModel.h"
+
+#include <QListView>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace qd;
+
+class BenchCalChange : public QObject {
+    Q_OBJECT
+public:
+    static void initMain()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+private slots:
+    void calChange_data();
+    void calChange();
+    void calendarMove_data();
+    void calendarMove();
+
+private:
+    TMF &startWith(AppFixture &app, int records);
+    const QDate m_date{2026, 5, 14};
+};
+
+TMF &BenchCalChange::startWith(AppFixture &app, int records)
+{
+    const auto files = qdbench::generateMessages(records, m_date, false);
+    app.putFile(MessFileName, files.quillday);
+    app.clock.set(QDateTime(m_date, QTime(9, 0)));
+    TMF &mf = app.start();
+    if (!app.prompter.errors().isEmpty())
+        qFatal("start-up reported: %s", qPrintable(app.prompter.errors().join(u'|')));
+    if (mf.TotMess != records || mf.TodMessTot != files.dueOnDate)
+        qFatal("the generated file did not load whole");
+    return mf;
+}
+
+void BenchCalChange::calChange_data()
+{
+    QTest::addColumn<int>("records");
+    for (int n : {1000, 10000, 65535})
+        QTest::newRow(qPrintable(QString::number(n))) << n;
+}
+
+// CalChange itself, as start-up and the list commands call it.
+void BenchCalChange::calChange()
+{
+    QFETCH(int, records);
+    AppFixture app;
+    TMF &mf = startWith(app, records);
+    QBENCHMARK {
+        mf.CalChange();
+    }
+    QCOMPARE(mf.TotMess, records);
+    QCOMPARE(mf.AMListModel->rowCount(), records);
+    QVERIFY(app.prompter.errors().isEmpty());
+}
+
+void BenchCalChange::calendarMove_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("page");
+    for (int n : {1000, 10000, 65535}) {
+        QTest::addRow("%d today page", n) << n << 0;
+        QTest::addRow("%d add/remove page", n) << n << 1;
+    }
+}
+
+// A move of the calendar on the shown window: the change notice, CalChange,
+// and the events that follow it (list layout, painting) until the queue is
+// empty.
+void BenchCalChange::calendarMove()
+{
+    QFETCH(int, records);
+    QFETCH(int, page);
+    AppFixture app;
+    TMF &mf = startWith(app, records);
+    mf.Page->setCurrentIndex(page);
+    mf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    QCoreApplication::processEvents();
+    bool next = true;
+    QBENCHMARK {
+        mf.Cal->setDate(next ? m_date.addDays(1) : m_date);
+        next = !next;
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(mf.TotMess, records);
+    QVERIFY(app.prompter.errors().isEmpty());
+}
+
+QTEST_MAIN(BenchCalChange)
+#include "bench_calchange.moc"

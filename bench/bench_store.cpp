@@ -1,0 +1,94 @@
+// Reading and evaluating the message file inside a running process.
+#include "DateForms.h"
+#include "Evaluate.h"
+#include "MessageFile.h"
+#include "MessageGen.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qd;
+
+class BenchStore : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void loadAndEvaluate_data() { sizes(); }
+    void loadAndEvaluate();
+    void loadOnly_data() { sizes(); }
+    void loadOnly();
+    void evaluateOnly_data() { sizes(); }
+    void evaluateOnly();
+
+private:
+    void sizes();
+    QString fileFor(int n) const { return m_dir.filePath(QStringLiteral("QDMFile-%1.Txt").arg(n)); }
+
+    QTemporaryDir m_dir;
+    const QDate m_date{2026, 5, 14};
+    const DateForms m_forms = DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+};
+
+void BenchStore::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    for (int n : {1000, 10000, 65535}) {
+        const auto files = qdbench::generateMessages(n, m_date, false);
+        QFile f(fileFor(n));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(files.quillday), files.quillday.size());
+        f.close();
+        // The generated file must read back whole and without errors, else
+        // the figures would measure an early stop.
+        const Evaluation ev = evaluate(loadMessageFile(fileFor(n)), m_date, m_forms);
+        QVERIFY(!ev.error);
+        QCOMPARE(int(ev.listed.size()), n);
+        QCOMPARE(int(ev.matches.size()), files.dueOnDate);
+        qInfo("%d records: %d due on %s", n, files.dueOnDate, qPrintable(m_date.toString(Qt::ISODate)));
+    }
+}
+
+void BenchStore::sizes()
+{
+    QTest::addColumn<int>("records");
+    for (int n : {1000, 10000, 65535})
+        QTest::newRow(qPrintable(QString::number(n))) << n;
+}
+
+void BenchStore::loadAndEvaluate()
+{
+    QFETCH(int, records);
+    const QString path = fileFor(records);
+    qsizetype listed = 0;
+    QBENCHMARK {
+        const Evaluation ev = evaluate(loadMessageFile(path), m_date, m_forms);
+        listed = qsizetype(ev.listed.size());
+    }
+    QCOMPARE(listed, records);
+}
+
+void BenchStore::loadOnly()
+{
+    QFETCH(int, records);
+    const QString path = fileFor(records);
+    qsizetype lines = 0;
+    QBENCHMARK {
+        lines = loadMessageFile(path).size();
+    }
+    QCOMPARE(lines, records);
+}
+
+void BenchStore::evaluateOnly()
+{
+    QFETCH(int, records);
+    const QStringList raw = loadMessageFile(fileFor(records));
+    qsizetype listed = 0;
+    QBENCHMARK {
+        listed = qsizetype(evaluate(raw, m_date, m_forms).listed.size());
+    }
+    QCOMPARE(listed, records);
+}
+
+QTEST_GUILESS_MAIN(BenchStore)
+#include "bench_store.moc"
