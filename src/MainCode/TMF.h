@@ -15,6 +15,7 @@
 #include "ColourValue.h"
 #include "MonthCal.h"
 #include "Seams.h"
+#include "PrintSeam.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -41,6 +42,7 @@ class TAF;
 struct TMFServices {
     qd::Clock *clock = nullptr;
     qd::Prompter *prompter = nullptr;
+    qd::PrintSeam *printer = nullptr; // the default printer; none means none usable
     QString dataDir;           // folder of the four data files
     QStringList arguments;     // command-line arguments after the program name
     QLocale locale;            // date, time and name forms
@@ -103,6 +105,8 @@ public:
 
     const qd::DateForms &forms() const override { return m_forms; }
     void storeMessage(int insLine, const QString &record) override;
+    void reloadMessages() override;
+    int messageCount() const override { return TotMess; }
     void showMainWindow() override;
     qd::Clock &clock() const { return *m_services.clock; }
     qd::Prompter &prompter() const { return *m_services.prompter; }
@@ -202,6 +206,9 @@ private:
     void FormCreate();
     void quitNow();
     void setFilled(QWidget *w, const QColor &c);
+    // Message commands: write a new raw list (restored on failure) and open the dialog.
+    void writeMessages(const QStringList &lines);
+    void openDialog(const QString &caption, bool focusText);
 
     TMFServices m_services;
     qd::DateForms m_forms;

@@ -1,6 +1,22 @@
 // The printout of the day's messages.
 #include "TMF.h"
 
+#include "Constants.h"
+#include "Error.h"
+#include "Printout.h"
+
 using namespace qd;
 
-void TMF::PrintButClick() {}
+void TMF::PrintButClick()
+{
+    if (!prompter().ask(Prompter::Question::OkCancel, QStringLiteral("Really print?")))
+        return;
+    if (!m_services.printer)
+        throw QuilldayError(QStringLiteral("There is no default printer to print on"));
+
+    // The heading names today, whatever date the calendar panel shows.
+    const QString today = m_forms.dateText(clock().now().date());
+    const QStringList texts = TodayTexts.mid(0, TodMessTot);
+    m_services.printer->printPage(
+        [&](QPainter &painter) { drawPrintout(painter, Version, today, texts); });
+}

@@ -1,6 +1,7 @@
 // Quillday: a small desktop reminder.
 #include "DataDir.h"
 #include "Guard.h"
+#include "QtPrintSeam.h"
 #include "QtSeams.h"
 #include "TAF.h"
 #include "TMF.h"
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
 
     qd::SystemClock clock;
     qd::QtPrompter prompter;
+    qd::QtPrintSeam printer;
 
     QString dir;
     if (!qd::guarded(prompter, [&] { dir = qd::dataDir(); }))
@@ -25,6 +27,7 @@ int main(int argc, char *argv[])
     TMFServices services;
     services.clock = &clock;
     services.prompter = &prompter;
+    services.printer = &printer;
     services.dataDir = dir;
     services.arguments = app.arguments().mid(1);
     services.locale = QLocale();

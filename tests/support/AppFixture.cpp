@@ -35,6 +35,7 @@ TMF &AppFixture::start(const QStringList &arguments, const QLocale &locale)
     TMFServices services;
     services.clock = &clock;
     services.prompter = &prompter;
+    services.printer = printer;
     services.dataDir = dir.path();
     services.arguments = arguments;
     services.locale = locale;

@@ -34,6 +34,9 @@ public:
     QTemporaryDir dir;
     FakeClock clock;
     ScriptedPrompter prompter;
+    // The printer the window gets; with none set, printing reports that no
+    // printer is there.
+    PrintSeam *printer = nullptr;
 
 private:
     std::unique_ptr<TMF> m_mf;
