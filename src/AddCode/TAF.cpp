@@ -1,6 +1,39 @@
 #include "TAF.h"
 
+#include "Charset.h"
+#include "Constants.h"
+#include "Error.h"
+#include "Guard.h"
 #include "MessageHost.h"
+#include "MessageRecord.h"
+#include "PlainWidgets.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <limits>
+
+using namespace qd;
+
+namespace {
+
+QRadioButton *makeRadio(QWidget *parent, const char *name, QRect geometry, const QString &caption)
+{
+    auto *button = new QRadioButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
 
 TAF::TAF(qd::Clock *clock, qd::Prompter *prompter, MessageHost *host, QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -8,5 +41,225 @@ TAF::TAF(qd::Clock *clock, qd::Prompter *prompter, MessageHost *host, QWidget *p
     , m_prompter(prompter)
     , m_host(host)
 {
+    buildLayout();
+    // The dialog sees every key before its focused control does.
+    QCoreApplication::instance()->installEventFilter(this);
+    FormCreate();
+}
+
+TAF::~TAF()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+template <class F>
+void TAF::guard(F &&handler)
+{
+    qd::guarded(*m_prompter, std::forward<F>(handler));
+}
+
+void TAF::buildLayout()
+{
     setObjectName(QStringLiteral("AF"));
+    // No system menu and no title-bar buttons: OK and Cancel are the ways out.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("AF"));
+    // The dialog keeps its own font whatever the user picks for the main window.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(13);
+    setFont(font);
+    setFixedSize(406, 293);
+    setAutoFillBackground(true);
+
+    MonthNameDisp = makeLabel(this, "MonthNameDisp", QRect(16, 0, 273, 16), QString(), true);
+
+    CalVis = makePanel(this, "CalVis", QRect(10, 24, 281, 201), Border::Double);
+    ACal = new MonthCal(m_clock->now().date(), CalVis);
+    ACal->setObjectName(QStringLiteral("ACal"));
+    ACal->setGeometry(8, 8, 265, 137);
+    Label4 = makeLabel(CalVis, "Label4", QRect(8, 152, 71, 16), QStringLiteral("Go to month"));
+    Label5 = makeLabel(CalVis, "Label5", QRect(192, 152, 62, 16), QStringLiteral("Go to year"));
+    CalDateDisp = makeLabel(CalVis, "CalDateDisp", QRect(8, 166, 265, 27), QString(), true);
+    DecMonth = makeButton(CalVis, "DecMonth", QRect(8, 168, 41, 25), QString());
+    IncMonth = makeButton(CalVis, "IncMonth", QRect(48, 168, 41, 25), QString());
+    DecYear = makeButton(CalVis, "DecYear", QRect(192, 168, 41, 25), QString());
+    IncYear = makeButton(CalVis, "IncYear", QRect(232, 168, 43, 25), QString());
+
+    RecurrPan = makePanel(this, "RecurrPan", QRect(296, 24, 105, 201), Border::Double);
+    Recs = makeLabel(RecurrPan, "Recs", QRect(8, 8, 89, 25), QStringLiteral("Recurring"), true);
+    None = makeRadio(RecurrPan, "None", QRect(8, 32, 73, 17), QStringLiteral("&None"));
+    Daily = makeRadio(RecurrPan, "Daily", QRect(8, 56, 73, 17), QStringLiteral("&Daily"));
+    Weekly = makeRadio(RecurrPan, "Weekly", QRect(8, 80, 81, 17), QStringLiteral("&Weekly"));
+    Monthly = makeRadio(RecurrPan, "Monthly", QRect(8, 104, 81, 17), QStringLiteral("&Monthly"));
+    Yearly = makeRadio(RecurrPan, "Yearly", QRect(8, 128, 81, 17), QStringLiteral("&Yearly"));
+    None->setChecked(true);
+
+    MessIn = new QLineEdit(this);
+    MessIn->setObjectName(QStringLiteral("MessIn"));
+    MessIn->setGeometry(8, 232, 393, 24);
+    MessIn->setMaxLength(std::numeric_limits<int>::max());
+    EnterMess = makeLabel(this, "EnterMess", QRect(8, 264, 225, 33), QStringLiteral("Please enter a message"));
+    CancelBut = makeButton(this, "CancelBut", QRect(272, 264, 65, 25), QStringLiteral("&Cancel"));
+    OKBut = makeButton(this, "OKBut", QRect(336, 264, 65, 25), QStringLiteral("&OK"));
+    InsLine = new QLineEdit(QStringLiteral("-1"), this);
+    InsLine->setObjectName(QStringLiteral("InsLine"));
+    InsLine->setGeometry(8, 280, 41, 24);
+    InsLine->hide();
+
+    QWidget *order[] = {ACal, DecMonth, IncMonth, DecYear, IncYear, MessIn, OKBut, CancelBut,
+                        None, Daily, Weekly, Monthly, Yearly};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    auto wire = [this](QPushButton *button, void (TAF::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+    };
+    wire(DecMonth, &TAF::DecMonthClick);
+    wire(IncMonth, &TAF::IncMonthClick);
+    wire(DecYear, &TAF::DecYearClick);
+    wire(IncYear, &TAF::IncYearClick);
+    wire(OKBut, &TAF::OKButClick);
+    wire(CancelBut, &TAF::CancelButClick);
+    connect(ACal, &MonthCal::changed, this, [this] { guard([this] { ACalChange(); }); });
+    connect(MessIn, &QLineEdit::returnPressed, this, [this] { guard([this] { OKButClick(); }); });
+}
+
+void TAF::FormCreate()
+{
+    guard([this] { ACalChange(); });
+}
+
+void TAF::ACalChange()
+{
+    const QDate d = ACal->date();
+    const DateForms &forms = m_host->forms();
+    setLabelText(CalDateDisp, forms.dateText(d));
+    DecMonth->setText(d.month() == 1 ? QStringLiteral("-") : QString::number(d.month() - 1));
+    IncMonth->setText(d.month() == 12 ? QStringLiteral("-") : QString::number(d.month() + 1));
+    DecYear->setText(QString::number(d.year() - 1));
+    IncYear->setText(QString::number(d.year() + 1));
+    setLabelText(MonthNameDisp, forms.longMonthName(d.month()));
+}
+
+// The step buttons only set the calendar; its change notice does the refresh.
+void TAF::DecMonthClick() { ACal->setMonth(ACal->month() - 1); }
+void TAF::IncMonthClick() { ACal->setMonth(ACal->month() + 1); }
+void TAF::DecYearClick() { ACal->setYear(ACal->year() - 1); }
+void TAF::IncYearClick() { ACal->setYear(ACal->year() + 1); }
+
+void TAF::setColours(const QColor &form, const QColor &page)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, form);
+    setPalette(p);
+    ACal->setColor(page);
+    QPalette e = MessIn->palette();
+    e.setColor(QPalette::Base, page);
+    MessIn->setPalette(e);
+}
+
+void TAF::setRecurrence(Recurrence kind)
+{
+    switch (kind) {
+    case Recurrence::None: None->setChecked(true); break;
+    case Recurrence::Daily: Daily->setChecked(true); break;
+    case Recurrence::Weekly: Weekly->setChecked(true); break;
+    case Recurrence::Monthly: Monthly->setChecked(true); break;
+    case Recurrence::Yearly: Yearly->setChecked(true); break;
+    }
+}
+
+Recurrence TAF::recurrence() const
+{
+    if (Daily->isChecked())
+        return Recurrence::Daily;
+    if (Weekly->isChecked())
+        return Recurrence::Weekly;
+    if (Monthly->isChecked())
+        return Recurrence::Monthly;
+    if (Yearly->isChecked())
+        return Recurrence::Yearly;
+    return Recurrence::None;
+}
+
+void TAF::OKButClick()
+{
+    const QString text = MessIn->text();
+    if (text.isEmpty()) {
+        m_prompter->notice(QStringLiteral("Please enter a message or select Cancel"));
+        return;
+    }
+    // A text the file cannot hold would be cut, shift into another field or
+    // hide every later message; it is refused here, before anything changes.
+    if (const auto why = whyUnstorable(text, FieldUse::Field)) {
+        m_prompter->notice(QStringLiteral("%1.\nThe message was not saved: please change it or select Cancel").arg(*why));
+        return;
+    }
+
+    int insLine = -1;
+    if (InsLine->text() != QStringLiteral("-1")) {
+        bool ok = false;
+        insLine = InsLine->text().toInt(&ok);
+        if (!ok || insLine < 0)
+            throw QuilldayError(QStringLiteral("'%1' is not a valid integer value").arg(InsLine->text()));
+    }
+    if (insLine == -1 && m_host->messageCount() >= MaxMessages) {
+        m_prompter->notice(QStringLiteral("The message file already holds %1 messages, the most it can hold.\n"
+                                          "Please remove a message before adding another")
+                               .arg(MaxMessages));
+        return;
+    }
+
+    const QString record = messageRecord(recurrence(), ACal->date(), text, m_host->forms());
+    // A failed store leaves the lists as the file holds them and the dialog
+    // as it is, so OK can simply be tried again.
+    m_host->storeMessage(insLine, record);
+    // The message is in the file now: whatever the reload gives, the dialog
+    // must not store it a second time.
+    InsLine->setText(QStringLiteral("-1"));
+    try {
+        m_host->reloadMessages();
+    } catch (...) {
+        closeToMain();
+        throw;
+    }
+    closeToMain();
+}
+
+void TAF::CancelButClick() { closeToMain(); }
+
+void TAF::closeToMain()
+{
+    // The main window first, so that the program never has no window shown.
+    m_host->showMainWindow();
+    hide();
+}
+
+bool TAF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !isVisible())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget->window() != this)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        guard([this] { CancelButClick(); });
+        return true;
+    }
+    return false;
+}
+
+void TAF::closeEvent(QCloseEvent *event)
+{
+    if (!isVisible()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    guard([this] { CancelButClick(); });
 }

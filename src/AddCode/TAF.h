@@ -6,13 +6,63 @@
 #include <QWidget>
 
 class MessageHost;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qd {
+enum class Recurrence;
+}
 
 class TAF : public QWidget {
     Q_OBJECT
 public:
     TAF(qd::Clock *clock, qd::Prompter *prompter, MessageHost *host, QWidget *parent = nullptr);
+    ~TAF() override;
+
+    // Event handlers.
+    void ACalChange();
+    void DecMonthClick();
+    void IncMonthClick();
+    void DecYearClick();
+    void IncYearClick();
+    void OKButClick();
+    void CancelButClick();
+
+    // Set by the command that opens the dialog.
+    void setColours(const QColor &form, const QColor &page);
+    void setRecurrence(qd::Recurrence kind);
+    qd::Recurrence recurrence() const;
+
+    // Controls, filled by the main window's commands before it opens the dialog.
+    QLabel *MonthNameDisp = nullptr;
+    QFrame *CalVis = nullptr;
+    qd::MonthCal *ACal = nullptr;
+    QLabel *Label4 = nullptr, *Label5 = nullptr, *CalDateDisp = nullptr;
+    QPushButton *DecMonth = nullptr, *IncMonth = nullptr, *DecYear = nullptr, *IncYear = nullptr;
+    QFrame *RecurrPan = nullptr;
+    QLabel *Recs = nullptr;
+    QRadioButton *None = nullptr, *Daily = nullptr, *Weekly = nullptr, *Monthly = nullptr, *Yearly = nullptr;
+    QLineEdit *MessIn = nullptr;
+    QLabel *EnterMess = nullptr;
+    QPushButton *CancelBut = nullptr, *OKBut = nullptr;
+    QLineEdit *InsLine = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // A close that the window manager asks for acts as Cancel, so the main
+    // window always comes back.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildLayout();
+    void FormCreate();
+    void closeToMain();
+    template <class F>
+    void guard(F &&handler);
+
     qd::Clock *m_clock;
     qd::Prompter *m_prompter;
     MessageHost *m_host;

@@ -1,0 +1,283 @@
+// Change and Remove on the Add/Remove page, driven through the real list,
+// buttons and menu items; the message file's bytes are checked after each.
+#include "DialogDriver.h"
+
+#include <QAction>
+
+using namespace qd;
+
+namespace {
+
+void setToday(AppFixture &fx, QDate d) { fx.clock.set(QDateTime(d, QTime(9, 0, 0))); }
+
+} // namespace
+
+class TestMessageCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void changeOpensEachKind_data();
+    void changeOpensEachKind();
+    void changeErrors_data();
+    void changeErrors();
+    void changeCancelThenAdd();
+    void nothingSelectedDoesNothing();
+    void removeAnswer_data();
+    void removeAnswer();
+    void removeLastMessage();
+    void failedRemoveKeepsMessage();
+};
+
+void TestMessageCommands::changeOpensEachKind_data()
+{
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QDate>("shown");
+    QTest::addColumn<bool>("viaMenu");
+    QTest::addColumn<QByteArray>("stored");
+    // Today, and the dialog calendar's date before the change, is Saturday
+    // 10 April 2027.
+    QTest::newRow("N, small letter") << QByteArray("n31/05/2027") << "None" << QDate(2027, 5, 31) << false
+                                     << QByteArray("N31/05/2027");
+    QTest::newRow("D") << QByteArray("D") << "Daily" << QDate(2027, 4, 10) << false << QByteArray("D");
+    QTest::newRow("W, from the menu") << QByteArray("WMon") << "Weekly" << QDate(2027, 4, 10) << true
+                                      << QByteArray("WSat");
+    QTest::newRow("M") << QByteArray("M5") << "Monthly" << QDate(2027, 5, 10) << false << QByteArray("M5");
+    QTest::newRow("M outside the months") << QByteArray("M13") << "Monthly" << QDate(2027, 4, 10) << false
+                                          << QByteArray("M4");
+    QTest::newRow("Y") << QByteArray("Y29/02/2024") << "Yearly" << QDate(2024, 2, 29) << false
+                       << QByteArray("Y29/02/2024");
+}
+
+void TestMessageCommands::changeOpensEachKind()
+{
+    QFETCH(QByteArray, rule);
+    QFETCH(QString, kind);
+    QFETCH(QDate, shown);
+    QFETCH(bool, viaMenu);
+    QFETCH(QByteArray, stored);
+    AppFixture fx;
+    setToday(fx, QDate(2027, 4, 10));
+    // A line of unknown kind first: it has no display line, so display line
+    // 1 is raw line 2.
+    const QByteArray head = rec("X", "unknown") + rec("D", "daily");
+    const QByteArray tail = rec("D", "after");
+    fx.putFile(MessFileName, head + rec(rule, "mine") + tail);
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    mf.FormColour = 0x00102030;
+    showAddRem(mf);
+    clickRow(mf, 1);
+    QCOMPARE(mf.selectedRecord(), 2);
+    if (viaMenu)
+        mf.MChMess->trigger();
+    else
+        click(mf.ChangeM);
+
+    QVERIFY(fx.prompter.shown.empty());
+    checkOpen(fx, QStringLiteral("Change a message"));
+    QVERIFY(af->findChild<QRadioButton *>(kind)->isChecked());
+    QCOMPARE(af->ACal->date(), shown);
+    QCOMPARE(af->CalDateDisp->text(), fx.mf()->forms().dateText(shown));
+    QCOMPARE(af->MessIn->text(), QStringLiteral("mine"));
+    QCOMPARE(af->InsLine->text(), QStringLiteral("2"));
+    QCOMPARE(af->palette().color(QPalette::Window), mf.shownColour(0x00102030));
+
+    af->MessIn->end(false);
+    QTest::keyClicks(af->MessIn, QStringLiteral(" too"));
+    click(af->OKBut);
+
+    QVERIFY(fx.prompter.shown.empty());
+    checkClosed(fx);
+    QCOMPARE(fx.file(MessFileName), head + rec(stored, "mine too") + tail);
+    QCOMPARE(mf.TotMess, 4);
+    QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
+    QVERIFY(!mf.AMList->selectionModel()->hasSelection());
+}
+
+void TestMessageCommands::changeErrors_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("M, the 31st and a month of 30 days")
+        << QDate(2027, 3, 31) << QByteArray("M4") << "Invalid argument to date encode";
+    QTest::newRow("M, the 29th and February of a common year")
+        << QDate(2027, 1, 29) << QByteArray("M2") << "Invalid argument to date encode";
+    QTest::newRow("N in another date form")
+        << QDate(2027, 3, 31) << QByteArray("N2027-05-31") << "'2027-05-31' is not a valid date";
+}
+
+void TestMessageCommands::changeErrors()
+{
+    QFETCH(QDate, today);
+    QFETCH(QByteArray, rule);
+    QFETCH(QString, error);
+    AppFixture fx;
+    setToday(fx, today);
+    const QByteArray bytes = rec("D", "first") + rec(rule, "odd");
+    fx.putFile(MessFileName, bytes);
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    showAddRem(mf);
+    clickRow(mf, 1);
+    click(mf.ChangeM);
+
+    QCOMPARE(fx.prompter.errors(), QStringList{error});
+    QVERIFY(af->isHidden());
+    QVERIFY(mf.isVisible());
+    // The dialog keeps what it held.
+    QCOMPARE(af->ACal->date(), today);
+    QVERIFY(af->None->isChecked());
+    QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
+    QVERIFY(af->MessIn->text().isEmpty());
+    QCOMPARE(fx.file(MessFileName), bytes);
+}
+
+void TestMessageCommands::changeCancelThenAdd()
+{
+    AppFixture fx;
+    setToday(fx, QDate(2027, 4, 10));
+    const QByteArray bytes = rec("D", "a") + rec("M4", "b");
+    fx.putFile(MessFileName, bytes);
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    showAddRem(mf);
+    clickRow(mf, 1);
+    click(mf.ChangeM);
+    QCOMPARE(af->InsLine->text(), QStringLiteral("1"));
+    QVERIFY(af->Monthly->isChecked());
+    click(af->CancelBut);
+    checkClosed(fx);
+    QCOMPARE(fx.file(MessFileName), bytes);
+
+    click(mf.AddM);
+    QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
+    QVERIFY(af->None->isChecked());
+    QVERIFY(af->MessIn->text().isEmpty());
+    QTest::keyClicks(af->MessIn, QStringLiteral("new"));
+    QTest::keyClick(af->MessIn, Qt::Key_Return);
+    checkClosed(fx);
+    QCOMPARE(fx.file(MessFileName), bytes + rec("N10/04/2027", "new"));
+}
+
+void TestMessageCommands::nothingSelectedDoesNothing()
+{
+    AppFixture fx;
+    const QByteArray bytes = rec("D", "a");
+    fx.putFile(MessFileName, bytes);
+    TMF &mf = fx.start();
+    showAddRem(mf);
+    QVERIFY(mf.ChangeM->isEnabled());
+    QVERIFY(mf.RemoveM->isEnabled());
+    fx.prompter.answerAsk(true);
+    click(mf.ChangeM);
+    click(mf.RemoveM);
+    mf.MChMess->trigger();
+    mf.MRemMess->trigger();
+    QVERIFY(fx.prompter.shown.empty());
+    QVERIFY(fx.af()->isHidden());
+    QVERIFY(mf.isVisible());
+    QCOMPARE(fx.file(MessFileName), bytes);
+    QCOMPARE(mf.TotMess, 1);
+}
+
+void TestMessageCommands::removeAnswer_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("viaMenu");
+    QTest::newRow("No") << false << false;
+    QTest::newRow("Yes") << true << false;
+    QTest::newRow("Yes, from the menu") << true << true;
+}
+
+void TestMessageCommands::removeAnswer()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, viaMenu);
+    AppFixture fx;
+    const QByteArray bytes = rec("Z", "hidden") + rec("D", "a") + rec("D", "<b>x</b>") + rec("D", "c");
+    fx.putFile(MessFileName, bytes);
+    TMF &mf = fx.start();
+    const QStringList before = listed(mf);
+    showAddRem(mf);
+    clickRow(mf, 1);
+    QCOMPARE(mf.selectedRecord(), 2);
+    fx.prompter.answerAsk(yes);
+    if (viaMenu)
+        mf.MRemMess->trigger();
+    else
+        click(mf.RemoveM);
+
+    QCOMPARE(fx.prompter.shown.size(), size_t(1));
+    QCOMPARE(fx.prompter.shown[0].kind, ScriptedPrompter::Shown::AskYesNo);
+    // The text stands as typed: the box shows it as plain text.
+    QCOMPARE(fx.prompter.shown[0].text, QStringLiteral("Really delete message \"<b>x</b>\" ?"));
+    QVERIFY(fx.af()->isHidden());
+    if (yes) {
+        QCOMPARE(fx.file(MessFileName), rec("Z", "hidden") + rec("D", "a") + rec("D", "c"));
+        QCOMPARE(mf.TotMess, 3);
+        QCOMPARE(listed(mf), (QStringList{QStringLiteral("[D]  > a"), QStringLiteral("[D]  > c")}));
+        QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("3 messages"));
+        QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("2 for today"));
+        QVERIFY(!mf.AMList->selectionModel()->hasSelection());
+    } else {
+        QCOMPARE(fx.file(MessFileName), bytes);
+        QCOMPARE(mf.TotMess, 4);
+        QCOMPARE(listed(mf), before);
+        QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("4 messages"));
+    }
+}
+
+void TestMessageCommands::removeLastMessage()
+{
+    AppFixture fx;
+    fx.putFile(MessFileName, rec("D", "only"));
+    TMF &mf = fx.start();
+    showAddRem(mf);
+    clickRow(mf, 0);
+    fx.prompter.answerAsk(true);
+    click(mf.RemoveM);
+    QVERIFY(fx.prompter.errors().isEmpty());
+    QVERIFY(fx.exists(MessFileName));
+    QCOMPARE(fx.file(MessFileName), QByteArray());
+    QCOMPARE(mf.TotMess, 0);
+    QCOMPARE(mf.AMList->model()->rowCount(), 0);
+    QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("0 messages"));
+    QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("0 for today"));
+}
+
+void TestMessageCommands::failedRemoveKeepsMessage()
+{
+    AppFixture fx;
+    const QByteArray bytes = rec("D", "a") + rec("D", "b") + rec("D", "c");
+    fx.putFile(MessFileName, bytes);
+    TMF &mf = fx.start();
+    const QStringList raw = mf.AMListI;
+    const QStringList before = listed(mf);
+    showAddRem(mf);
+    clickRow(mf, 1);
+    fx.prompter.answerAsk(true);
+    {
+        FullDisk full;
+        click(mf.RemoveM);
+    }
+    QCOMPARE(fx.prompter.errors().size(), 1);
+    QVERIFY(fx.prompter.errors().first().startsWith(QStringLiteral("Could not save")));
+    QCOMPARE(fx.file(MessFileName), bytes);
+    QCOMPARE(mf.AMListI, raw);
+    QCOMPARE(mf.TotMess, 3);
+    QCOMPARE(listed(mf), before);
+    QCOMPARE(mf.selectedRecord(), 1);
+
+    // Room again: the same Remove deletes that one message.
+    fx.prompter.clear();
+    fx.prompter.answerAsk(true);
+    click(mf.RemoveM);
+    QVERIFY(fx.prompter.errors().isEmpty());
+    QCOMPARE(fx.file(MessFileName), rec("D", "a") + rec("D", "c"));
+    mf.WriteM();
+    QCOMPARE(fx.file(MessFileName), rec("D", "a") + rec("D", "c"));
+}
+
+QTEST_MAIN(TestMessageCommands)
+#include "tst_messagecommands.moc"

@@ -1,0 +1,400 @@
+// The message dialog as a user meets it: opened by Add, filled through its
+// calendar, buttons and text box, closed by OK, Cancel, Escape or the window
+// manager; the message file's bytes are checked after each.
+#include "DialogDriver.h"
+
+#include <QRadioButton>
+
+using namespace qd;
+
+namespace {
+
+const QDate Jan15(2027, 1, 15);
+
+void setToday(AppFixture &fx, QDate d) { fx.clock.set(QDateTime(d, QTime(9, 0, 0))); }
+
+QRadioButton *button(TAF *af, const QString &name)
+{
+    return af->findChild<QRadioButton *>(name);
+}
+
+} // namespace
+
+class TestMessageDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void addOpensOnToday_data();
+    void addOpensOnToday();
+    void fiveKinds_data();
+    void fiveKinds();
+    void calendarStepsFollowTheRules();
+    void cancelPaths_data();
+    void cancelPaths();
+    void enterElsewhereSavesNothing();
+    void emptyTextIsRefused();
+    void refusedTexts_data();
+    void refusedTexts();
+    void fullFileRefusesAdd();
+    void failedWriteThenOkOnce_data();
+    void failedWriteThenOkOnce();
+};
+
+void TestMessageDialog::addOpensOnToday_data()
+{
+    QTest::addColumn<bool>("viaMenu");
+    QTest::newRow("Add button") << false;
+    QTest::newRow("Add of the list menu") << true;
+}
+
+void TestMessageDialog::addOpensOnToday()
+{
+    QFETCH(bool, viaMenu);
+    AppFixture fx;
+    setToday(fx, Jan15);
+    fx.putFile(MessFileName, rec("D", "first"));
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    mf.FormColour = 0x00336699;
+    mf.PageColour = 0x00CCEEFF;
+    // Leave state behind that Add has to overwrite.
+    af->Yearly->setChecked(true);
+    af->MessIn->setText(QStringLiteral("old text"));
+    af->InsLine->setText(QStringLiteral("0"));
+    af->ACal->setDate(QDate(2030, 6, 6));
+    showAddRem(mf);
+
+    if (viaMenu)
+        mf.MAddMenu->trigger();
+    else
+        click(mf.AddM);
+
+    checkOpen(fx, QStringLiteral("Add a message"));
+    QVERIFY(af->None->isChecked());
+    QCOMPARE(af->ACal->date(), Jan15);
+    QCOMPARE(af->CalDateDisp->text(), QStringLiteral("15/01/2027"));
+    QCOMPARE(af->MonthNameDisp->text(), QStringLiteral("January"));
+    QCOMPARE(af->DecMonth->text(), QStringLiteral("-"));
+    QCOMPARE(af->IncMonth->text(), QStringLiteral("2"));
+    QCOMPARE(af->DecYear->text(), QStringLiteral("2026"));
+    QCOMPARE(af->IncYear->text(), QStringLiteral("2028"));
+    QVERIFY(af->MessIn->text().isEmpty());
+    QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
+    QCOMPARE(af->focusWidget(), af->MessIn);
+
+    // A window of its own, fixed in size, with no title-bar buttons and its
+    // own font; the colours come from the appearance values.
+    QVERIFY(af->isWindow());
+    QCOMPARE(af->size(), QSize(406, 293));
+    QCOMPARE(af->minimumSize(), af->maximumSize());
+    const Qt::WindowFlags flags = af->windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint)));
+    QCOMPARE(af->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(af->font().pixelSize(), 13);
+    QCOMPARE(af->MessIn->font().pixelSize(), 13);
+    QCOMPARE(af->palette().color(QPalette::Window), mf.shownColour(0x00336699));
+    QCOMPARE(af->ACal->color(), mf.shownColour(0x00CCEEFF));
+    QCOMPARE(af->MessIn->palette().color(QPalette::Base), mf.shownColour(0x00CCEEFF));
+    QVERIFY(fx.prompter.shown.empty());
+}
+
+void TestMessageDialog::fiveKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("rule");
+    // The dialog date is 31 January 2028, a Monday; today is a Friday.
+    QTest::newRow("None") << "None" << false << "Pay rent" << QByteArray("N31/01/2028");
+    QTest::newRow("Daily, by Enter") << "Daily" << true << "Pay rent" << QByteArray("D");
+    QTest::newRow("Weekly") << "Weekly" << false << "Pay rent" << QByteArray("WMon");
+    QTest::newRow("Monthly, by Enter") << "Monthly" << true << "Pay rent" << QByteArray("M1");
+    QTest::newRow("Yearly") << "Yearly" << false << "Pay rent" << QByteArray("Y31/01/2028");
+    QTest::newRow("spaces only") << "Daily" << false << "   " << QByteArray("D");
+}
+
+void TestMessageDialog::fiveKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, enter);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, rule);
+    AppFixture fx;
+    setToday(fx, Jan15);
+    fx.putFile(MessFileName, rec("D", "first"));
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    showAddRem(mf);
+    click(mf.AddM);
+    checkOpen(fx, QStringLiteral("Add a message"));
+
+    clickDay(af->ACal, 31);
+    click(af->IncYear);
+    QCOMPARE(af->ACal->date(), QDate(2028, 1, 31));
+    QCOMPARE(af->CalDateDisp->text(), QStringLiteral("31/01/2028"));
+    QCOMPARE(af->IncYear->text(), QStringLiteral("2029"));
+    click(button(af, kind));
+    QTest::keyClicks(af->MessIn, text);
+    if (enter)
+        QTest::keyClick(af->MessIn, Qt::Key_Return);
+    else
+        click(af->OKBut);
+
+    QCOMPARE(fx.prompter.shown.size(), size_t(0));
+    checkClosed(fx);
+    QCOMPARE(fx.file(MessFileName), rec("D", "first") + rec(rule, text.toLatin1()));
+    QCOMPARE(mf.TotMess, 2);
+    QCOMPARE(mf.AMList->model()->rowCount(), 2);
+    QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("2 messages"));
+    QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
+    QVERIFY(!mf.AMList->selectionModel()->hasSelection());
+}
+
+void TestMessageDialog::calendarStepsFollowTheRules()
+{
+    AppFixture fx;
+    setToday(fx, QDate(2027, 1, 31));
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    showAddRem(mf);
+    click(mf.AddM);
+    // January has no month before it; 31 February does not exist.
+    click(af->DecMonth);
+    click(af->IncMonth);
+    QCOMPARE(fx.prompter.errors(), QStringList{QStringLiteral("Invalid argument to date encode")});
+    QCOMPARE(af->ACal->date(), QDate(2027, 1, 31));
+    QVERIFY(af->isVisible());
+    clickDay(af->ACal, 28);
+    click(af->IncMonth);
+    QCOMPARE(af->ACal->date(), QDate(2027, 2, 28));
+    QCOMPARE(af->MonthNameDisp->text(), QStringLiteral("February"));
+    QCOMPARE(af->DecMonth->text(), QStringLiteral("1"));
+    QCOMPARE(af->IncMonth->text(), QStringLiteral("3"));
+    // The main window's calendar is not the dialog's.
+    QCOMPARE(mf.Cal->date(), QDate(2027, 1, 31));
+}
+
+void TestMessageDialog::cancelPaths_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("Escape in the text box") << "escape text";
+    QTest::newRow("Escape on the calendar") << "escape calendar";
+    QTest::newRow("Escape on a recurrence button") << "escape radio";
+    QTest::newRow("closed by the window manager") << "close";
+}
+
+void TestMessageDialog::cancelPaths()
+{
+    QFETCH(QString, how);
+    AppFixture fx;
+    setToday(fx, Jan15);
+    fx.putFile(MessFileName, rec("D", "first"));
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    showAddRem(mf);
+    click(mf.AddM);
+    click(af->Weekly);
+    QTest::keyClicks(af->MessIn, QStringLiteral("draft"));
+
+    if (how == "button") {
+        click(af->CancelBut);
+    } else if (how == "escape text") {
+        QTest::keyClick(af->MessIn, Qt::Key_Escape);
+    } else if (how == "escape calendar") {
+        auto *grid = af->ACal->findChild<QAbstractItemView *>();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);
+    } else if (how == "escape radio") {
+        QTest::keyClick(af->Weekly, Qt::Key_Escape);
+    } else {
+        af->close();
+    }
+
+    checkClosed(fx);
+    QVERIFY(fx.prompter.shown.empty());
+    QCOMPARE(fx.file(MessFileName), rec("D", "first"));
+    QCOMPARE(mf.AMListI, QStringList{QStringLiteral("D\u2021first")});
+    // The dialog keeps its state until the next opening.
+    QCOMPARE(af->MessIn->text(), QStringLiteral("draft"));
+    QVERIFY(af->Weekly->isChecked());
+}
+
+void TestMessageDialog::enterElsewhereSavesNothing()
+{
+    AppFixture fx;
+    setToday(fx, Jan15);
+    fx.putFile(MessFileName, rec("D", "first"));
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    showAddRem(mf);
+    click(mf.AddM);
+    QTest::keyClicks(af->MessIn, QStringLiteral("typed"));
+    QTest::keyClick(af->Daily, Qt::Key_Return);
+    QTest::keyClick(af->ACal->findChild<QAbstractItemView *>(), Qt::Key_Return);
+    QTest::keyClick(af->CancelBut, Qt::Key_Return);
+    QVERIFY(af->isVisible());
+    QCOMPARE(fx.file(MessFileName), rec("D", "first"));
+}
+
+void TestMessageDialog::emptyTextIsRefused()
+{
+    AppFixture fx;
+    fx.putFile(MessFileName, rec("D", "first"));
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    showAddRem(mf);
+    click(mf.AddM);
+    click(af->OKBut);
+    QTest::keyClick(af->MessIn, Qt::Key_Enter);
+    QCOMPARE(fx.prompter.notices(), QStringList(2, QStringLiteral("Please enter a message or select Cancel")));
+    QVERIFY(af->isVisible());
+    QVERIFY(mf.isHidden());
+    QCOMPARE(fx.file(MessFileName), rec("D", "first"));
+}
+
+void TestMessageDialog::refusedTexts_data()
+{
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("change");
+    QTest::newRow("separator") << QStringLiteral("a\u2021b") << QStringLiteral("code 135") << false;
+    QTest::newRow("separator, in a change") << QStringLiteral("a\u2021b") << QStringLiteral("code 135") << true;
+    QTest::newRow("Ctrl-Z") << QStringLiteral("a\x1a b") << QStringLiteral("Ctrl-Z") << false;
+    QTest::newRow("Ctrl-Z, in a change") << QStringLiteral("a\x1a b") << QStringLiteral("Ctrl-Z") << true;
+    QTest::newRow("line break") << QStringLiteral("a\nb") << QStringLiteral("line break") << false;
+    QTest::newRow("carriage return, in a change") << QStringLiteral("a\rb") << QStringLiteral("line break") << true;
+    QTest::newRow("outside the character set") << QStringLiteral("\u03a9mega") << QStringLiteral("Windows-1252") << false;
+    QTest::newRow("outside the character set, in a change") << QStringLiteral("\u0101") << QStringLiteral("Windows-1252") << true;
+}
+
+void TestMessageDialog::refusedTexts()
+{
+    QFETCH(QString, bad);
+    QFETCH(QString, reason);
+    QFETCH(bool, change);
+    AppFixture fx;
+    setToday(fx, Jan15);
+    const QByteArray before = rec("D", "first") + rec("WMon", "second");
+    fx.putFile(MessFileName, before);
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    const QStringList raw = mf.AMListI;
+    const QStringList shown = listed(mf);
+    showAddRem(mf);
+    if (change) {
+        clickRow(mf, 1);
+        click(mf.ChangeM);
+        af->MessIn->end(false);
+    } else {
+        click(mf.AddM);
+        QTest::keyClicks(af->MessIn, QStringLiteral("note "));
+    }
+    const QString insLine = af->InsLine->text();
+    // As a paste would put it there.
+    af->MessIn->insert(bad);
+    const QString typed = af->MessIn->text();
+    QVERIFY(typed.contains(bad));
+    click(af->OKBut);
+
+    QCOMPARE(fx.prompter.notices().size(), 1);
+    QVERIFY2(fx.prompter.notices().first().contains(reason), qPrintable(fx.prompter.notices().first()));
+    QVERIFY(fx.prompter.errors().isEmpty());
+    QVERIFY(af->isVisible());
+    QVERIFY(mf.isHidden());
+    QCOMPARE(af->MessIn->text(), typed);
+    QCOMPARE(af->InsLine->text(), insLine);
+    QCOMPARE(fx.file(MessFileName), before);
+    QCOMPARE(mf.AMListI, raw);
+    QCOMPARE(mf.TotMess, 2);
+    QCOMPARE(listed(mf), shown);
+}
+
+void TestMessageDialog::fullFileRefusesAdd()
+{
+    AppFixture fx;
+    QByteArray bytes;
+    const QByteArray line = rec("D", "m");
+    bytes.reserve(line.size() * MaxMessages);
+    for (int i = 0; i < MaxMessages; ++i)
+        bytes += line;
+    fx.putFile(MessFileName, bytes);
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    QCOMPARE(mf.TotMess, MaxMessages);
+    showAddRem(mf);
+    click(mf.AddM);
+    QTest::keyClicks(af->MessIn, QStringLiteral("one more"));
+    click(af->OKBut);
+    QCOMPARE(fx.prompter.notices().size(), 1);
+    QVERIFY(fx.prompter.notices().first().contains(QStringLiteral("65535 messages")));
+    QVERIFY(af->isVisible());
+    QCOMPARE(mf.TotMess, MaxMessages);
+    QCOMPARE(fx.file(MessFileName).size(), bytes.size());
+}
+
+void TestMessageDialog::failedWriteThenOkOnce_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("add") << false << rec("D", "a") + rec("D", "b") + rec("WFri", "later");
+    QTest::newRow("change") << true << rec("D", "a") + rec("WFri", "later");
+}
+
+void TestMessageDialog::failedWriteThenOkOnce()
+{
+    QFETCH(bool, change);
+    QFETCH(QByteArray, after);
+    AppFixture fx;
+    setToday(fx, Jan15);
+    const QByteArray before = rec("D", "a") + rec("D", "b");
+    fx.putFile(MessFileName, before);
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    const QStringList raw = mf.AMListI;
+    showAddRem(mf);
+    if (change) {
+        clickRow(mf, 1);
+        click(mf.ChangeM);
+        af->MessIn->selectAll();
+    } else {
+        click(mf.AddM);
+    }
+    click(af->Weekly);
+    QTest::keyClicks(af->MessIn, QStringLiteral("later"));
+    const QString insLine = af->InsLine->text();
+    QCOMPARE(insLine, change ? QStringLiteral("1") : QStringLiteral("-1"));
+
+    FullDisk full;
+    click(af->OKBut);
+    full.release();
+
+    QCOMPARE(fx.prompter.errors().size(), 1);
+    QVERIFY2(fx.prompter.errors().first().startsWith(QStringLiteral("Could not save")),
+             qPrintable(fx.prompter.errors().first()));
+    // Nothing was saved, and nothing in memory says otherwise.
+    QCOMPARE(fx.file(MessFileName), before);
+    QCOMPARE(mf.AMListI, raw);
+    QCOMPARE(mf.TotMess, 2);
+    QCOMPARE(mf.AMList->model()->rowCount(), 2);
+    // The dialog is as the user left it.
+    QVERIFY(af->isVisible());
+    QVERIFY(mf.isHidden());
+    QCOMPARE(af->InsLine->text(), insLine);
+    QVERIFY(af->Weekly->isChecked());
+    QCOMPARE(af->MessIn->text(), QStringLiteral("later"));
+    QCOMPARE(af->ACal->date(), Jan15);
+
+    // Room on the disk again: OK saves the message exactly once.
+    fx.prompter.clear();
+    click(af->OKBut);
+    QVERIFY(fx.prompter.shown.empty());
+    checkClosed(fx);
+    QCOMPARE(fx.file(MessFileName), after);
+    // And the next save writes the same file again, not a second copy.
+    mf.WriteM();
+    QCOMPARE(fx.file(MessFileName), after);
+}
+
+QTEST_MAIN(TestMessageDialog)
+#include "tst_messagedialog.moc"
