@@ -13,6 +13,7 @@
 #include "DateForms.h"
 #include "MessageHost.h"
 #include "ColourValue.h"
+#include "Appearance.h"
 #include "MonthCal.h"
 #include "Seams.h"
 #include "PrintSeam.h"
@@ -221,6 +222,20 @@ private:
     bool m_prefLoaded = false;
     bool m_jotLoaded = false;
     bool m_schLoaded = false;
+
+    // Appearance: the six values as one set, shown on their three holders.
+    qd::Appearance look() const;
+    void setLook(const qd::Appearance &a);
+    void showLook();
+    std::optional<qint32> pickColour();
+    // The choosers open at what was last chosen in them in this run.
+    QColor m_chooserColour = QColor(0, 0, 0);
+    QFont m_chooserFont = QFont(QStringLiteral("MS Sans Serif"), 8);
+
+    // The jotter refuses characters its file cannot hold where they come in.
+    QString jotText() const;
+    void refuseUnstorableJot();
+    int m_jotFrom = -1, m_jotTo = -1;
 };
 
 #include "Guard.h"

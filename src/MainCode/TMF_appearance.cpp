@@ -1,18 +1,158 @@
 // Font and colours, and UDAll, which spreads them to the other controls.
 #include "TMF.h"
 
+#include "Charset.h"
+
 #include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
 
 using namespace qd;
 
-void TMF::setupAppearance() {}
-void TMF::UDAll() {}
-void TMF::ChFontClick() {}
-void TMF::FontColClick() {}
-void TMF::ChPageColClick() {}
-void TMF::FormColClick() {}
-void TMF::JotColClick() {}
-void TMF::ResetColsClick() {}
+namespace {
+
+void setRoles(QWidget *w, std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles)
+{
+    QPalette p = w->palette();
+    for (const auto &[role, colour] : roles)
+        p.setColor(role, colour);
+    w->setPalette(p);
+}
+
+} // namespace
+
+void TMF::setupAppearance()
+{
+    showLook();
+}
+
+Appearance TMF::look() const
+{
+    Appearance a;
+    a.fontName = FontName;
+    a.fontSize = FontSize;
+    a.fontColour = FontColour;
+    a.pageColour = PageColour;
+    a.formColour = FormColour;
+    a.jotColour = JotColour;
+    return a;
+}
+
+void TMF::setLook(const Appearance &a)
+{
+    FontName = a.fontName;
+    FontSize = a.fontSize;
+    FontColour = a.fontColour;
+    PageColour = a.pageColour;
+    FormColour = a.formColour;
+    JotColour = a.jotColour;
+}
+
+// The three holders: the example box (font, font colour, page colour), the
+// window (form colour, which its pages and panels show too) and the jotter.
+void TMF::showLook()
+{
+    QFont font(FontName);
+    // A size that is no size (a hand-edited file) is kept as a number only.
+    if (FontSize > 0)
+        font.setPointSize(FontSize);
+    ExBox->setFont(font);
+    setRoles(ExBox, {{QPalette::Text, shownColour(FontColour)}, {QPalette::Base, shownColour(PageColour)}});
+    QPalette p = palette();
+    p.setColor(QPalette::Window, shownColour(FormColour));
+    setPalette(p);
+    setAutoFillBackground(true);
+    setRoles(Jot, {{QPalette::Base, shownColour(JotColour)}});
+}
+
+void TMF::UDAll()
+{
+    const QFont font = ExBox->font();
+    const QColor text = shownColour(FontColour);
+    const QColor page = shownColour(PageColour);
+    const QColor form = shownColour(FormColour);
+    for (QWidget *w : {static_cast<QWidget *>(AMList), static_cast<QWidget *>(TMMem)}) {
+        w->setFont(font);
+        setRoles(w, {{QPalette::Text, text}, {QPalette::Base, page}});
+    }
+    setRoles(SList, {{QPalette::Base, page}});
+    Cal->setColor(page);
+    setRoles(InfMem, {{QPalette::Base, form}});
+    setRoles(KeyMem, {{QPalette::Base, page}});
+    setRoles(BetaMem, {{QPalette::Base, page}});
+}
+
+// The colour chooser gives a plain RGB colour, never a system colour.
+std::optional<qint32> TMF::pickColour()
+{
+    const std::optional<QColor> chosen = prompter().chooseColour(m_chooserColour);
+    if (!chosen)
+        return std::nullopt;
+    m_chooserColour = *chosen;
+    return colourValue(*chosen);
+}
+
+void TMF::ChFontClick()
+{
+    const std::optional<QFont> chosen = prompter().chooseFont(m_chooserFont);
+    if (!chosen)
+        return;
+    // The face name goes into the preferences and scheme files; one they
+    // cannot hold would make every later save fail.
+    const QString face = chosen->family().left(MaxFontName);
+    if (const auto why = whyUnstorable(face, FieldUse::Field)) {
+        prompter().notice(QStringLiteral("This font cannot be used: ") + *why);
+        return;
+    }
+    m_chooserFont = *chosen;
+    Appearance a = look();
+    setFontName(a, face);
+    if (chosen->pointSize() > 0)
+        a.fontSize = chosen->pointSize();
+    setLook(a);
+    showLook();
+}
+
+void TMF::FontColClick()
+{
+    if (const auto c = pickColour()) {
+        FontColour = *c;
+        showLook();
+    }
+}
+
+void TMF::ChPageColClick()
+{
+    if (const auto c = pickColour()) {
+        PageColour = *c;
+        showLook();
+    }
+}
+
+void TMF::FormColClick()
+{
+    if (const auto c = pickColour()) {
+        FormColour = *c;
+        showLook();
+    }
+}
+
+void TMF::JotColClick()
+{
+    if (const auto c = pickColour()) {
+        JotColour = *c;
+        showLook();
+    }
+}
+
+void TMF::ResetColsClick()
+{
+    setLook(resetAppearance());
+    showLook();
+    UDAll();
+}
 
 QColor TMF::shownColour(qint32 value) const
 {

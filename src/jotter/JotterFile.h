@@ -1,2 +1,24 @@
 #pragma once
+// The jotter file. Its text is lines divided by CR LF; the load keeps only
+// the non-empty lines, each with its CR LF, and the save writes the text as
+// it stands followed by one CR LF, so a load and a save add one empty line
+// that the next load drops again.
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+namespace qd {
+
+QStringList defaultJotterLines();
+
+// The jotter text for the lines of a file.
+QString jotterText(const QStringList &lines);
+// The file's bytes for a jotter text.
+QByteArray jotterBytes(const QString &text);
+
+// Reads the file into a jotter text, first creating the default file when
+// none exists.
+QString loadJotterFile(const QString &path);
+void saveJotterFile(const QString &path, const QString &text);
+
+} // namespace qd

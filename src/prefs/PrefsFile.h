@@ -1,0 +1,42 @@
+#pragma once
+// The preferences file: flag keys alone on their line, value keys followed by
+// one value line. Keys match in any letter case (ASCII letters only).
+#include "Appearance.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qd {
+
+// Everything the file sets, as the window holds it.
+struct PrefsState {
+    bool clock = false;
+    bool jotter = false;
+    bool calOn = false;
+    Appearance look;
+    quint16 runTimes = 0;
+    QString passiveDate;
+    // Captions of RunDisp and LastLoadDisp once a key has set them.
+    std::optional<QString> runDisp;
+    std::optional<QString> lastLoadDisp;
+};
+
+// The file written when none exists.
+QStringList defaultPrefsLines(quint16 runTimes);
+
+// Applies the lines in file order. A value that is not an integer throws the
+// conversion error; what was applied before it stays applied in state.
+void readPrefsLines(const QStringList &lines, PrefsState &state);
+
+// The file as written at quit; lastLoaded is "<time> on <date>", today the
+// date text of the current day.
+QStringList writePrefsLines(const PrefsState &state, const QString &lastLoaded, const QString &today);
+
+// Reads the file, first creating the default one when it is missing.
+QStringList loadPrefsFile(const QString &path, quint16 runTimes);
+void savePrefsFile(const QString &path, const QStringList &lines);
+
+QString runDispText(quint16 runTimes);
+
+} // namespace qd

@@ -1,0 +1,73 @@
+#include "SchemeFile.h"
+
+#include "Constants.h"
+#include "Convert.h"
+#include "Fields.h"
+#include "TextFile.h"
+
+#include <QFileInfo>
+
+namespace qd {
+
+namespace {
+
+Appearance scheme(const char *font, int size, qint32 fontCol, qint32 page, qint32 form, qint32 jot)
+{
+    Appearance a;
+    a.fontName = QString::fromLatin1(font);
+    a.fontSize = size;
+    a.fontColour = fontCol;
+    a.pageColour = page;
+    a.formColour = form;
+    a.jotColour = jot;
+    return a;
+}
+
+} // namespace
+
+QStringList defaultSchemeLines()
+{
+    return {
+        schemeLine(QStringLiteral("Pastal"), scheme("MS Sans Serif", 8, 0, 14999996, 13486211, 15910617)),
+        schemeLine(QStringLiteral("Autumn"), scheme("Arial Black", 9, 4736444, 13224172, 9736920, 13812210)),
+        schemeLine(QStringLiteral("Summer days"), scheme("Arial", 11, 13595920, 9566975, 16237964, 9698728)),
+    };
+}
+
+QStringList loadSchemeFile(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        writeTextFile(path, defaultSchemeLines());
+    return readTextFile(path);
+}
+
+void saveSchemeFile(const QString &path, const QStringList &lines)
+{
+    writeTextFile(path, lines);
+}
+
+QString schemeName(QStringView line)
+{
+    return GetField(line, QChar(FieldSep), 1);
+}
+
+QString schemeLine(const QString &name, const Appearance &look)
+{
+    const QChar sep(FieldSep);
+    return name + sep + look.fontName + sep + QString::number(look.fontSize) + sep + QString::number(look.fontColour)
+        + sep + QString::number(look.pageColour) + sep + QString::number(look.formColour) + sep
+        + QString::number(look.jotColour);
+}
+
+void applySchemeLine(QStringView line, Appearance &look)
+{
+    const QChar sep(FieldSep);
+    setFontName(look, GetField(line, sep, 2));
+    look.fontSize = StrToInt(GetField(line, sep, 3));
+    look.fontColour = StrToInt(GetField(line, sep, 4));
+    look.pageColour = StrToInt(GetField(line, sep, 5));
+    look.formColour = StrToInt(GetField(line, sep, 6));
+    look.jotColour = StrToInt(GetField(line, sep, 7));
+}
+
+} // namespace qd

@@ -1,0 +1,26 @@
+#pragma once
+// The scheme file: one named appearance per separated line,
+// name, font name, size, font, page, form and jotter colour.
+#include "Appearance.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace qd {
+
+// The three built-in schemes written when no file exists.
+QStringList defaultSchemeLines();
+
+// Every line of the file, empty ones included; the default file is created
+// first when none exists.
+QStringList loadSchemeFile(const QString &path);
+void saveSchemeFile(const QString &path, const QStringList &lines);
+
+QString schemeName(QStringView line);
+QString schemeLine(const QString &name, const Appearance &look);
+
+// Sets look from fields 2 to 7 in order. A number that does not convert
+// throws the conversion error; the fields before it stay applied.
+void applySchemeLine(QStringView line, Appearance &look);
+
+} // namespace qd
