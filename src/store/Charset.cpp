@@ -27,8 +27,10 @@ QByteArray encodeText(const QString &text)
 
 bool fitsCharset(const QString &text)
 {
+    // encode() is lazy: the text is only converted (and errors only noted)
+    // once the result becomes a QByteArray.
     QStringEncoder encoder("windows-1252");
-    (void)encoder.encode(text);
+    const QByteArray bytes = encoder.encode(text);
     return !encoder.hasError();
 }
 

@@ -21,6 +21,19 @@ QString systemText(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
+// QSaveFile's own text for a refused open is its own wording ("Existing
+// file ... is not writable"); the system's reason is what the user can act on.
+QString whyNotWritable(const QString &path, const QSaveFile &file)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(target.constData(), F_OK) == 0 && ::access(target.constData(), W_OK) != 0)
+        return systemText(errno);
+    if (::access(dir.constData(), W_OK | X_OK) != 0)
+        return systemText(errno);
+    return file.errorString();
+}
+
 [[noreturn]] void fail(QSaveFile &file, const QString &path, const QString &reason)
 {
     file.cancelWriting();
@@ -33,19 +46,31 @@ void saveFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw QuilldayError(QStringLiteral("Could not save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw QuilldayError(QStringLiteral("Could not save %1: %2").arg(QDir::toNativeSeparators(path), whyNotWritable(path, file)));
 
     // QSaveFile alone can report success on a full disk and leave an empty
-    // file behind, so every step is checked: the count written, the flush,
-    // the data reaching the disk and the size the disk reports.
-    if (file.write(bytes) != bytes.size())
-        fail(file, path, file.errorString());
-    if (!file.flush())
-        fail(file, path, file.errorString());
-    if (::fdatasync(file.handle()) != 0)
+    // file behind, and its own error text for a failed write is "Unknown
+    // error". So the bytes go straight to the temporary file's descriptor,
+    // and every step is checked: each write, the data reaching the disk and
+    // the size the disk reports.
+    const int fd = file.handle();
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(file, path, systemText(errno));
+        if (n == 0)
+            fail(file, path, systemText(ENOSPC));
+        data += n;
+        left -= n;
+    }
+    if (::fdatasync(fd) != 0)
         fail(file, path, systemText(errno));
     struct stat st {};
-    if (::fstat(file.handle(), &st) != 0)
+    if (::fstat(fd, &st) != 0)
         fail(file, path, systemText(errno));
     if (st.st_size != bytes.size())
         fail(file, path, systemText(ENOSPC));
@@ -54,10 +79,10 @@ void saveFile(const QString &path, const QByteArray &bytes)
 
     // Make the rename itself durable.
     const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
 }
 

@@ -1,0 +1,230 @@
+// The save routine: a write either replaces the whole file or fails with the
+// system's reason and leaves the old file byte for byte.
+#include "Error.h"
+#include "SaveFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace qd;
+
+namespace {
+
+// Set in a copy of this test started under another user or namespace.
+const char *const ChildMarker = "QUILLDAY_SAVEFILE_CHILD";
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char('a' + i % 23);
+    return bytes;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+QString saveError(const QString &path, const QByteArray &bytes)
+{
+    try {
+        saveFile(path, bytes);
+    } catch (const QuilldayError &e) {
+        return e.text();
+    }
+    return QString();
+}
+
+// Runs one test function of this program again under a command prefix
+// (another user, a private mount namespace) and reports how it went.
+enum class Child { Unavailable, Skipped, Passed, Failed };
+Child runChild(const QStringList &prefix, const char *function, QByteArray &output)
+{
+    if (qEnvironmentVariableIsSet(ChildMarker) || QStandardPaths::findExecutable(prefix.first()).isEmpty())
+        return Child::Unavailable;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ChildMarker), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(prefix.first(), prefix.mid(1) + QStringList{QCoreApplication::applicationFilePath(), QString::fromLatin1(function)});
+    if (!child.waitForStarted() || !child.waitForFinished(60000))
+        return Child::Unavailable;
+    output = child.readAll();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return Child::Failed;
+    return output.contains("SKIP   :") ? Child::Skipped : Child::Passed;
+}
+
+#define RUN_AS_CHILD(prefix, function)                                   \
+    do {                                                                 \
+        QByteArray out;                                                  \
+        switch (runChild(prefix, function, out)) {                       \
+        case Child::Unavailable: QSKIP("cannot be arranged here");       \
+        case Child::Skipped: QSKIP(out.constData());                     \
+        case Child::Failed: QFAIL(out.constData());                      \
+        case Child::Passed: return;                                      \
+        }                                                                \
+    } while (false)
+
+// A small tmpfs of its own, unmounted again at the end.
+class SmallDisk {
+public:
+    SmallDisk()
+    {
+        if (m_dir.isValid() && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k") == 0)
+            m_mounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    bool makeReadOnly()
+    {
+        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class TestSaveFile : public QObject {
+    Q_OBJECT
+private slots:
+    void replacesTheWholeFile();
+    void parentIsARegularFile();
+    void folderWithoutPermission();
+    void fullDisk_data();
+    void fullDisk();
+    void readOnlyDisk();
+};
+
+void TestSaveFile::replacesTheWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("QDMFile.Txt"));
+    saveFile(path, "new file\r\n");
+    QCOMPARE(fileBytes(path), QByteArray("new file\r\n"));
+    QVERIFY(putFile(path, pattern(10000)));
+    saveFile(path, "short\r\n");
+    QCOMPARE(fileBytes(path), QByteArray("short\r\n"));
+    saveFile(path, QByteArray());
+    QCOMPARE(fileBytes(path), QByteArray());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"QDMFile.Txt"});
+}
+
+void TestSaveFile::parentIsARegularFile()
+{
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(QStringLiteral("plain"));
+    QVERIFY(putFile(notAFolder, "keep"));
+    const QString error = saveError(notAFolder + QStringLiteral("/QDMFile.Txt"), "x\r\n");
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(QStringLiteral("QDMFile.Txt")), qPrintable(error));
+    QCOMPARE(fileBytes(notAFolder), QByteArray("keep"));
+}
+
+// Root ignores permissions, so as root this runs again as nobody.
+void TestSaveFile::folderWithoutPermission()
+{
+    if (::geteuid() == 0) {
+        RUN_AS_CHILD((QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}),
+                     "folderWithoutPermission");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("QDMFile.Txt"));
+    QVERIFY(putFile(path, pattern(300)));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString error = saveError(path, "new\r\n");
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY2(error.contains(QStringLiteral("Permission denied")), qPrintable(error));
+    QCOMPARE(fileBytes(path), pattern(300));
+}
+
+void TestSaveFile::fullDisk_data()
+{
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("fits") << 1000 << 8000 << true;
+    QTest::newRow("larger than the disk") << 1000 << 200 * 1024 << false;
+    QTest::newRow("old and new do not fit together") << 40 * 1024 << 40 * 1024 << false;
+    QTest::newRow("new file larger than the disk") << -1 << 100 * 1024 << false;
+}
+
+void TestSaveFile::fullDisk()
+{
+    if (::geteuid() != 0) {
+        RUN_AS_CHILD((QStringList{QStringLiteral("unshare"), QStringLiteral("-Urm")}),
+                     (QByteArray("fullDisk:") + QTest::currentDataTag()).constData());
+    }
+    QFETCH(int, oldSize);
+    QFETCH(int, newSize);
+    QFETCH(bool, fits);
+
+    SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP("cannot mount a small disk here");
+    const QString path = disk.path() + QStringLiteral("/QDMFile.Txt");
+    const QByteArray old = pattern(oldSize < 0 ? 0 : oldSize);
+    if (oldSize >= 0)
+        QVERIFY(putFile(path, old));
+    const QByteArray bytes = pattern(newSize).toUpper();
+
+    const QString error = saveError(path, bytes);
+    if (fits) {
+        QCOMPARE(error, QString());
+        QCOMPARE(fileBytes(path), bytes);
+    } else {
+        QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
+        if (oldSize >= 0)
+            QCOMPARE(fileBytes(path), old);
+        else
+            QVERIFY(!QFile::exists(path));
+    }
+    // No half-written temporary file is left to fill the disk.
+    const QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, oldSize >= 0 || fits ? QStringList{"QDMFile.Txt"} : QStringList());
+}
+
+void TestSaveFile::readOnlyDisk()
+{
+    if (::geteuid() != 0) {
+        RUN_AS_CHILD((QStringList{QStringLiteral("unshare"), QStringLiteral("-Urm")}), "readOnlyDisk");
+    }
+    SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP("cannot mount a small disk here");
+    const QString path = disk.path() + QStringLiteral("/QDMFile.Txt");
+    QVERIFY(putFile(path, pattern(500)));
+    QVERIFY(disk.makeReadOnly());
+    const QString error = saveError(path, "new\r\n");
+    QVERIFY2(error.contains(QStringLiteral("Read-only file system")), qPrintable(error));
+    QCOMPARE(fileBytes(path), pattern(500));
+}
+
+QTEST_GUILESS_MAIN(TestSaveFile)
+#include "tst_savefile.moc"
