@@ -28,6 +28,7 @@ private slots:
     void fiveKinds_data();
     void fiveKinds();
     void calendarStepsFollowTheRules();
+    void keyboardOrder();
     void cancelPaths_data();
     void cancelPaths();
     void enterElsewhereSavesNothing();
@@ -172,6 +173,26 @@ void TestMessageDialog::calendarStepsFollowTheRules()
     QCOMPARE(af->IncMonth->text(), QStringLiteral("3"));
     // The main window's calendar is not the dialog's.
     QCOMPARE(mf.Cal->date(), QDate(2027, 1, 31));
+}
+
+void TestMessageDialog::keyboardOrder()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    TAF *af = fx.af();
+    showAddRem(mf);
+    click(mf.AddM);
+    QCOMPARE(af->focusWidget(), af->MessIn);
+    const QList<QWidget *> order = {af->OKBut, af->CancelBut, af->None};
+    for (QWidget *next : order) {
+        QTest::keyClick(af->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(af->focusWidget(), next);
+    }
+    af->IncYear->setFocus();
+    QTest::keyClick(af->IncYear, Qt::Key_Tab);
+    QCOMPARE(af->focusWidget(), af->MessIn);
+    QTest::keyClick(af->MessIn, Qt::Key_Backtab);
+    QCOMPARE(af->focusWidget(), af->IncYear);
 }
 
 void TestMessageDialog::cancelPaths_data()
