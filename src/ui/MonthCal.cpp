@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 
@@ -10,7 +11,40 @@ namespace qd {
 
 namespace {
 const QString EncodeError = QStringLiteral("Invalid argument to date encode");
-}
+
+// Qt's grid moves an arrow key's step to the nearest day in range, so Up
+// from the 3rd would select the 1st and Down from the 28th the 31st. A step
+// onto an empty cell must select nothing, so such keys stop here.
+class ArrowFence : public QObject {
+public:
+    ArrowFence(const MonthCal *cal, QObject *parent) : QObject(parent), m_cal(cal) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool rtl = m_cal->layoutDirection() == Qt::RightToLeft;
+        int step = 0;
+        switch (key->key()) {
+        case Qt::Key_Up: step = -7; break;
+        case Qt::Key_Down: step = 7; break;
+        case Qt::Key_Left: step = rtl ? 1 : -1; break;
+        case Qt::Key_Right: step = rtl ? -1 : 1; break;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true; // would change the month
+        default: return QObject::eventFilter(watched, event);
+        }
+        const QDate from = m_cal->date();
+        const QDate to = from.addDays(step);
+        return to.month() != from.month() || to.year() != from.year();
+    }
+
+private:
+    const MonthCal *m_cal;
+};
+} // namespace
 
 MonthCal::MonthCal(QDate today, QWidget *parent)
     : QCalendarWidget(parent)
@@ -22,6 +56,8 @@ MonthCal::MonthCal(QDate today, QWidget *parent)
     setDateEditEnabled(false);
     setGridVisible(true);
     show(today);
+    if (auto *view = findChild<QAbstractItemView *>())
+        view->installEventFilter(new ArrowFence(this, this));
     connect(this, &QCalendarWidget::selectionChanged, this, &MonthCal::userSelected);
 }
 
