@@ -1,0 +1,281 @@
+// The printout as the user starts it from the Today page, drawn on a
+// recording 300-dpi page instead of paper.
+#include "AppFixture.h"
+#include "Constants.h"
+#include "PageRecorder.h"
+#include "QtSeams.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace qd;
+
+namespace {
+
+QByteArray rec(const QString &rule, const QString &text)
+{
+    return rule.toLatin1() + char(0x87) + text.toLatin1() + "\r\n";
+}
+
+struct Expected {
+    QString text;
+    QString family;
+    int points;
+    bool decorated;
+    QPointF topLeft;
+};
+
+QList<Expected> expectedTexts(const QString &today, const QStringList &texts, int total)
+{
+    QList<Expected> out;
+    out.append({QStringLiteral("Quillday v3.20"), QStringLiteral("Times New Roman"), 25, true, {150, 10}});
+    out.append({QStringLiteral("Your messages for today (%1) are as follows:").arg(today), QStringLiteral("Arial"), 14,
+                false, {150, 170}});
+    for (int k = 1; k <= texts.size(); ++k)
+        out.append({QStringLiteral("%1) [ ] %2").arg(k).arg(texts[k - 1]), QStringLiteral("Arial"), 14, false,
+                    {250, 300 + 90.0 * (k - 1)}});
+    out.append({QStringLiteral("A total of %1 message(s)").arg(texts.size()), QStringLiteral("Arial"), 14, false,
+                {150, double(total)}});
+    return out;
+}
+
+// The page as drawn: every text with its font and place, then the rule.
+void checkPage(const PageRecorder &page, const QString &today, const QStringList &texts, int total)
+{
+    const QList<Expected> want = expectedTexts(today, texts, total);
+    std::vector<DrawnItem> drawnTexts, rules;
+    for (const DrawnItem &item : page.items)
+        (item.kind == DrawnItem::Text ? drawnTexts : rules).push_back(item);
+
+    QCOMPARE(int(drawnTexts.size()), int(want.size()));
+    for (int i = 0; i < want.size(); ++i) {
+        const DrawnItem &got = drawnTexts[i];
+        const Expected &w = want[i];
+        QCOMPARE(got.text, w.text);
+        QCOMPARE(got.font.family(), w.family);
+        QCOMPARE(got.font.pointSize(), w.points);
+        QCOMPARE(got.font.bold(), w.decorated);
+        QCOMPARE(got.font.italic(), w.decorated);
+        QCOMPARE(got.font.underline(), w.decorated);
+        QVERIFY2(qAbs(got.topLeft.x() - w.topLeft.x()) < 0.01 && qAbs(got.topLeft.y() - w.topLeft.y()) < 0.01,
+                 qPrintable(QStringLiteral("%1 at %2,%3").arg(w.text).arg(got.topLeft.x()).arg(got.topLeft.y())));
+    }
+
+    // The underline of the heading may come as a thin rectangle of its own;
+    // the rule is the one drawn with the 3-unit pen.
+    std::vector<DrawnItem> outlined;
+    for (const DrawnItem &r : rules)
+        if (r.penWidth == 3)
+            outlined.push_back(r);
+    QCOMPARE(int(outlined.size()), 1);
+    QCOMPARE(outlined[0].rect, QRectF(0, total + 90, PageRecorder::Width, 2));
+    QCOMPARE(outlined[0].brush.color(), QColor(Qt::white));
+    QCOMPARE(outlined[0].brush.style(), Qt::SolidPattern);
+}
+
+} // namespace
+
+class TestPrintout : public QObject {
+    Q_OBJECT
+private slots:
+    void pageLayout_data();
+    void pageLayout();
+    void refusedPrintBeginsNoDocument();
+    void realBoxAnswers_data();
+    void realBoxAnswers();
+    void headingNamesToday_data();
+    void headingNamesToday();
+    void unusablePrinter_data();
+    void unusablePrinter();
+};
+
+void TestPrintout::pageLayout_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("total");
+    QTest::newRow("one message") << QStringList{QStringLiteral("Call the bank")} << 480;
+    QTest::newRow("three messages") << QStringList{QStringLiteral("Call the bank"), QStringLiteral("<b>not bold</b>"),
+                                                   QStringLiteral("Pay 50% & tip")}
+                                    << 660;
+    // No page break: rows beyond the page are still drawn on the one page.
+    QStringList forty;
+    for (int i = 1; i <= 40; ++i)
+        forty << QStringLiteral("item %1").arg(i);
+    QTest::newRow("forty messages, past the page end") << forty << 300 + 90 * 41;
+}
+
+void TestPrintout::pageLayout()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(int, total);
+    AppFixture fx;
+    PageRecorder page;
+    fx.printer = &page;
+    QByteArray file;
+    for (const QString &t : texts)
+        file += rec(QStringLiteral("D"), t);
+    file += rec(QStringLiteral("N21/12/2026"), QStringLiteral("not today"));
+    fx.putFile(MessFileName, file);
+    TMF &mf = fx.start();
+    mf.show();
+    QVERIFY(mf.PrintBut->isVisible());
+
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+
+    QCOMPARE(int(fx.prompter.shown.size()), 1);
+    QCOMPARE(fx.prompter.shown[0].kind, ScriptedPrompter::Shown::AskOkCancel);
+    QCOMPARE(fx.prompter.shown[0].text, QStringLiteral("Really print?"));
+    QCOMPARE(page.documents, 1);
+    checkPage(page, QStringLiteral("20/12/2026"), texts, total);
+}
+
+void TestPrintout::refusedPrintBeginsNoDocument()
+{
+    AppFixture fx;
+    PageRecorder page;
+    fx.printer = &page;
+    TMF &mf = fx.start();
+    mf.show();
+    fx.prompter.answerAsk(false);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QCOMPARE(int(fx.prompter.shown.size()), 1);
+    QCOMPARE(page.documents, 0);
+    QVERIFY(page.items.empty());
+}
+
+// The real confirmation box: OK is the default, Cancel and Escape print nothing.
+void TestPrintout::realBoxAnswers_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("documents");
+    QTest::newRow("Cancel clicked") << "cancel" << 0;
+    QTest::newRow("Escape") << "escape" << 0;
+    QTest::newRow("Enter takes the default") << "enter" << 1;
+    QTest::newRow("OK clicked") << "ok" << 1;
+}
+
+void TestPrintout::realBoxAnswers()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, documents);
+    QTemporaryDir dir;
+    FakeClock clock;
+    QtPrompter prompter;
+    PageRecorder page;
+    TMFServices services;
+    services.clock = &clock;
+    services.prompter = &prompter;
+    services.printer = &page;
+    services.dataDir = dir.path();
+    services.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    TMF mf(services);
+    mf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+
+    QString title, text;
+    bool questionIcon = false;
+    bool answered = false;
+    std::function<void()> answerBox = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, answerBox);
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        questionIcon = box->icon() == QMessageBox::Question;
+        answered = true;
+        if (answer == QLatin1String("escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (answer == QLatin1String("enter"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == (answer == QLatin1String("ok") ? QStringLiteral("OK") : QStringLiteral("Cancel")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, answerBox);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+
+    QVERIFY(answered);
+    QCOMPARE(title, QStringLiteral("Confirm"));
+    QCOMPARE(text, QStringLiteral("Really print?"));
+    QVERIFY(questionIcon);
+    QCOMPARE(page.documents, documents);
+}
+
+// The heading names today from the clock; the rows are the calendar date's.
+void TestPrintout::headingNamesToday_data()
+{
+    QTest::addColumn<bool>("moveCalendar");
+    QTest::addColumn<QDateTime>("clockAtPrint");
+    QTest::addColumn<QString>("today");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("calendar on tomorrow") << true << QDateTime(QDate(2026, 12, 20), QTime(9, 45)) << "20/12/2026"
+                                          << "dentist";
+    QTest::newRow("midnight passed since the list was made")
+        << false << QDateTime(QDate(2026, 12, 21), QTime(0, 0, 5)) << "21/12/2026" << "bins";
+}
+
+void TestPrintout::headingNamesToday()
+{
+    QFETCH(bool, moveCalendar);
+    QFETCH(QDateTime, clockAtPrint);
+    QFETCH(QString, today);
+    QFETCH(QString, row);
+    AppFixture fx;
+    PageRecorder page;
+    fx.printer = &page;
+    fx.putFile(MessFileName, rec(QStringLiteral("N21/12/2026"), QStringLiteral("dentist")) +
+                                 rec(QStringLiteral("N20/12/2026"), QStringLiteral("bins")));
+    TMF &mf = fx.start();
+    mf.show();
+    if (moveCalendar)
+        mf.Cal->setDate(QDate(2026, 12, 21));
+    QCOMPARE(mf.TMMem->toPlainText(), row);
+    fx.clock.set(clockAtPrint);
+
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QCOMPARE(page.documents, 1);
+    checkPage(page, today, {row}, 480);
+}
+
+void TestPrintout::unusablePrinter_data()
+{
+    QTest::addColumn<bool>("noSeam");
+    QTest::newRow("no printer at all") << true;
+    QTest::newRow("printer refuses the document") << false;
+}
+
+// A printer that cannot be used: one error box after the question, and
+// nothing drawn.
+void TestPrintout::unusablePrinter()
+{
+    QFETCH(bool, noSeam);
+    AppFixture fx;
+    PageRecorder page;
+    page.unusable = QStringLiteral("The printer \"office\" cannot be used");
+    fx.printer = noSeam ? nullptr : &page;
+    TMF &mf = fx.start();
+    mf.show();
+    const QByteArray before = fx.file(MessFileName);
+
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QCOMPARE(int(fx.prompter.shown.size()), 2);
+    QCOMPARE(fx.prompter.shown[0].kind, ScriptedPrompter::Shown::AskOkCancel);
+    QCOMPARE(fx.prompter.errors(),
+             QStringList{noSeam ? QStringLiteral("There is no default printer to print on") : page.unusable});
+    QCOMPARE(page.documents, 0);
+    QVERIFY(page.items.empty());
+    QCOMPARE(fx.file(MessFileName), before);
+}
+
+QTEST_MAIN(TestPrintout)
+#include "tst_printout.moc"
