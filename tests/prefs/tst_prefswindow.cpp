@@ -1,0 +1,179 @@
+// The preferences file through the whole program: first run, quit, the next
+// start, and files that must survive a start-up that stopped early.
+#include "AppFixture.h"
+#include "Constants.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qd;
+
+namespace {
+
+QByteArray linesOf(std::initializer_list<const char *> lines)
+{
+    QByteArray out;
+    for (const char *l : lines)
+        out += QByteArray(l) + "\r\n";
+    return out;
+}
+
+const QByteArray Sep(1, char(0x87));
+
+const QByteArray DefaultJotter = linesOf({
+    "Welcome to Quillday v3.20",
+    "This is the Jotter. You can type stuff here and it will be here when you reload.",
+    "Write to the Quillday team at quillday@example.org",
+    "Happy jotting, the Quillday team",
+});
+
+const QByteArray DefaultSchemes =
+    "Pastal" + Sep + "MS Sans Serif" + Sep + "8" + Sep + "0" + Sep + "14999996" + Sep + "13486211" + Sep
+    + "15910617\r\nAutumn" + Sep + "Arial Black" + Sep + "9" + Sep + "4736444" + Sep + "13224172" + Sep + "9736920"
+    + Sep + "13812210\r\nSummer days" + Sep + "Arial" + Sep + "11" + Sep + "13595920" + Sep + "9566975" + Sep
+    + "16237964" + Sep + "9698728\r\n";
+
+} // namespace
+
+class TestPrefsWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRun();
+    void quitWritesTheExampleLayout();
+    void nextStartShowsRunAndLastQuit();
+    void badValueStopsStartUp();
+    void failedReadMLeavesTheOtherFiles();
+};
+
+void TestPrefsWindow::firstRun()
+{
+    AppFixture fx;
+    TMF &mf = fx.start({"/P"}); // no passive date yet: no quit
+    QVERIFY(!mf.endedAtStart());
+    QVERIFY(fx.prompter.shown.empty());
+    QCOMPARE(fx.file(PrefFileName), QByteArray("Jotter\r\nRunTimes\r\n0\r\n"));
+    QCOMPARE(fx.file(JotFileName), DefaultJotter);
+    QCOMPARE(fx.file(SchFileName), DefaultSchemes);
+
+    QVERIFY(mf.Jotter->isChecked());
+    QVERIFY(!mf.Clock->isChecked());
+    QVERIFY(mf.CalVis->isHidden());
+    QCOMPARE(mf.RunDisp->text(), QString("You have loaded Quillday 1 times."));
+    QCOMPARE(mf.LastLoadDisp->text(), QString("LastLoadDisp"));
+    QCOMPARE(mf.PassiveDate, QString());
+    QCOMPARE(mf.FontName, QString("MS Sans Serif"));
+    QCOMPARE(mf.FontColour, SysWindowText);
+
+    mf.PrepExit();
+    QCOMPARE(fx.file(PrefFileName),
+             linesOf({"Jotter", "Font", "MS Sans Serif", "FontSize", "8", "FontCol", "-2147483640", "PageCol",
+                      "-2147483643", "FormCol", "-2147483633", "JotCol", "-2147483643", "RunTimes", "1",
+                      "LastLoaded", "09:41:07 on 20/12/2026", "PassiveDate", "20/12/2026"}));
+    QCOMPARE(fx.file(JotFileName), DefaultJotter + "\r\n");
+    QCOMPARE(fx.file(SchFileName), DefaultSchemes);
+}
+
+void TestPrefsWindow::quitWritesTheExampleLayout()
+{
+    AppFixture fx;
+    fx.putFile(PrefFileName, linesOf({"Clock", "Jotter", "CalOn", "PageCol", "255", "RunTimes", "11"}));
+    fx.clock.set(QDateTime(QDate(1998, 12, 15), QTime(14, 5, 31)));
+    TMF &mf = fx.start();
+    QVERIFY(mf.Clock->isChecked());
+    QVERIFY(!mf.CalVis->isHidden());
+    QTest::mouseClick(mf.ShowCal, Qt::LeftButton); // closes the calendar panel
+    QVERIFY(mf.CalVis->isHidden());
+    QTest::mouseClick(mf.ResetCols, Qt::LeftButton);
+    mf.PrepExit();
+    QCOMPARE(fx.file(PrefFileName),
+             linesOf({"Clock", "Jotter", "Font", "MS Sans Serif", "FontSize", "8", "FontCol", "0", "PageCol",
+                      "16777215", "FormCol", "-2147483633", "JotCol", "16777215", "RunTimes", "12", "LastLoaded",
+                      "14:05:31 on 15/12/1998", "PassiveDate", "15/12/1998"}));
+}
+
+void TestPrefsWindow::nextStartShowsRunAndLastQuit()
+{
+    AppFixture fx;
+    fx.start().PrepExit();
+    fx.clock.set(QDateTime(QDate(2026, 12, 20), QTime(18, 0, 0)));
+    TMF &second = fx.start();
+    QCOMPARE(second.RunDisp->text(), QString("You have loaded Quillday 2 times."));
+    QCOMPARE(second.LastLoadDisp->text(), QString("Last quit: 09:41:07 on 20/12/2026"));
+    QCOMPARE(second.PassiveDate, QString("20/12/2026"));
+    // Unknown faces and long names are kept as they were stored.
+    second.Jotter->setChecked(false);
+    second.FontName = "No Such Face Anywhere";
+    second.PrepExit();
+
+    // "/P" quits on a day the program already quit normally, and stores nothing.
+    const QByteArray stored = fx.file(PrefFileName);
+    QVERIFY(!stored.contains("Jotter\r\n"));
+    QVERIFY(stored.contains("Font\r\nNo Such Face Anywhere\r\n"));
+    QVERIFY(fx.start({"/P"}).endedAtStart());
+    fx.stop();
+    QCOMPARE(fx.file(PrefFileName), stored);
+
+    fx.clock.set(QDateTime(QDate(2026, 12, 21), QTime(8, 0, 0)));
+    TMF &nextDay = fx.start({"/P"});
+    QVERIFY(!nextDay.endedAtStart());
+    QVERIFY(!nextDay.Jotter->isChecked()); // hidden, with its text loaded
+    QVERIFY(nextDay.Jot->toPlainText().startsWith("Welcome to Quillday v3.20\n"));
+    QCOMPARE(nextDay.FontName, QString("No Such Face Anywhere"));
+    QCOMPARE(nextDay.RunDisp->text(), QString("You have loaded Quillday 3 times."));
+}
+
+void TestPrefsWindow::badValueStopsStartUp()
+{
+    AppFixture fx;
+    fx.putFile(PrefFileName, linesOf({"Clock", "FontCol", "255", "FontSize", "big", "Jotter", "RunTimes", "3"}));
+    TMF &mf = fx.start();
+    QCOMPARE(fx.prompter.errors(), QStringList{"'big' is not a valid integer value"});
+    // What came before the bad value is applied; nothing after it is.
+    QVERIFY(mf.Clock->isChecked());
+    QCOMPARE(mf.FontColour, 255);
+    QCOMPARE(mf.ExBox->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QVERIFY(!mf.Jotter->isChecked());
+    QCOMPARE(mf.RunDisp->text(), QString("RunDisp"));
+    // The readers after it did not run, so their files are not made or written.
+    QVERIFY(!fx.exists(JotFileName));
+    QVERIFY(!fx.exists(SchFileName));
+    mf.PrepExit();
+    QVERIFY(!fx.exists(JotFileName));
+    QVERIFY(!fx.exists(SchFileName));
+    // The preferences are rewritten from what was applied, leaving the bad line out.
+    QVERIFY(fx.file(PrefFileName).startsWith("Clock\r\nFont\r\nMS Sans Serif\r\nFontSize\r\n8\r\n"));
+    QVERIFY(fx.file(PrefFileName).contains("FontCol\r\n255\r\n"));
+    QVERIFY(fx.file(PrefFileName).contains("RunTimes\r\n0\r\n"));
+    fx.prompter.clear();
+    fx.start();
+    QVERIFY(fx.prompter.errors().isEmpty());
+}
+
+void TestPrefsWindow::failedReadMLeavesTheOtherFiles()
+{
+    AppFixture fx;
+    const QByteArray prefs = linesOf({"Clock", "RunTimes", "41", "PassiveDate", "19/12/2026"});
+    const QByteArray jot("my notes\r\n\r\nmore\r\n");
+    const QByteArray schemes = "Mine" + Sep + "Arial" + Sep + "9" + Sep + "1" + Sep + "2" + Sep + "3" + Sep + "4\r\n";
+    fx.putFile(PrefFileName, prefs);
+    fx.putFile(JotFileName, jot);
+    fx.putFile(SchFileName, schemes);
+    QVERIFY(QDir(fx.dir.path()).mkdir(MessFileName)); // the message file cannot be read
+    TMF &mf = fx.start();
+    QCOMPARE(fx.prompter.errors().size(), 1);
+    QCOMPARE(mf.RunDisp->text(), QString("RunDisp"));
+    QTest::mouseClick(mf.ResetCols, Qt::LeftButton); // settings change, still not saved
+    mf.QuitClick();
+    QCOMPARE(fx.processEnds(), 1);
+    QCOMPARE(fx.file(PrefFileName), prefs);
+    QCOMPARE(fx.file(JotFileName), jot);
+    QCOMPARE(fx.file(SchFileName), schemes);
+}
+
+QTEST_MAIN(TestPrefsWindow)
+#include "tst_prefswindow.moc"
