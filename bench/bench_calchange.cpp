@@ -38,7 +38,8 @@ TMF &BenchCalChange::startWith(AppFixture &app, int records)
     app.clock.set(QDateTime(m_date, QTime(9, 0)));
     TMF &mf = app.start();
     if (!app.prompter.errors().isEmpty())
-        qFatal("start-up reported: %s", qPrintable(app.prompter.errors().join(u'|')));
+        qFatal("start-up reported: %s (date form %s)", qPrintable(app.prompter.errors().join(u'|')),
+               qPrintable(mf.forms().shortDateFormat()));
     if (mf.TotMess != records || mf.TodMessTot != files.dueOnDate)
         qFatal("the generated file did not load whole");
     return mf;

@@ -2,7 +2,11 @@
 
 #include "Convert.h"
 #include "Error.h"
+#include "Constants.h"
 #include "MessageFile.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace qd {
 
@@ -16,37 +20,111 @@ struct Target {
     QString monthText;
 };
 
-QString monthDisplay(const QString &parameter, const DateForms &forms)
+// A record read in place: the same fields as parseRecord gives, without
+// copying them out of the line.
+struct RecordView {
+    QChar kind;
+    QStringView parameter;
+    QStringView text;
+};
+
+RecordView viewRecord(QStringView line)
 {
-    const qint32 month = StrToInt(parameter);
-    // A number that names no month is shown as it is stored.
-    return (month >= 1 && month <= 12) ? forms.shortMonthName(month) : parameter;
+    const QChar sep(FieldSep);
+    RecordView r;
+    const qsizetype first = line.indexOf(sep);
+    const QStringView rule = first < 0 ? line : line.first(first);
+    if (!rule.isEmpty()) {
+        QChar k = rule[0];
+        if (k >= QChar(u'a') && k <= QChar(u'z'))
+            k = QChar(char16_t(k.unicode() - 32));
+        r.kind = k;
+        r.parameter = rule.sliced(1);
+    }
+    if (first >= 0) {
+        const qsizetype second = line.indexOf(sep, first + 1);
+        r.text = line.sliced(first + 1, (second < 0 ? line.size() : second) - first - 1);
+    }
+    return r;
 }
 
-// Appends the display line and returns whether the record falls on the date.
+// One allocation per display line; there is one for every record.
+QString joined(std::initializer_list<QStringView> parts)
+{
+    qsizetype size = 0;
+    for (QStringView p : parts)
+        size += p.size();
+    QString out(size, Qt::Uninitialized);
+    QChar *dst = out.data();
+    for (QStringView p : parts) {
+        std::copy(p.begin(), p.end(), dst);
+        dst += p.size();
+    }
+    return out;
+}
+
+bool equalsAsciiUpper(QStringView text, const QString &upper)
+{
+    if (text.size() != upper.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        if (c != upper[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+qint32 monthNumber(QStringView parameter)
+{
+    // Plain digits convert directly; anything else (blanks, signs, "$" hex,
+    // errors) goes through the full Integer text rule.
+    if (!parameter.isEmpty() && parameter.size() <= 9) {
+        qint32 value = 0;
+        bool plain = true;
+        for (QChar c : parameter) {
+            if (c < QChar(u'0') || c > QChar(u'9')) {
+                plain = false;
+                break;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (plain)
+            return value;
+    }
+    return StrToInt(parameter.toString());
+}
+
+// Builds the display line and returns whether the record falls on the date.
 // Returns nullopt for an unknown kind. Conversions come before the display
 // line, so a record that fails to convert leaves none.
-std::optional<bool> judge(const Record &r, const Target *t, const DateForms &forms, QString &display)
+std::optional<bool> judge(const RecordView &r, const Target *t, const DateForms &forms, QString &display)
 {
     switch (r.kind.unicode()) {
     case u'N':
-        display = QStringLiteral("[N] ") + r.parameter + QStringLiteral(" > ") + r.text;
+        display = joined({u"[N] ", r.parameter, u" > ", r.text});
         return t && r.parameter == t->dateText;
     case u'D':
-        display = QStringLiteral("[D] ") + r.parameter + QStringLiteral(" > ") + r.text;
+        display = joined({u"[D] ", r.parameter, u" > ", r.text});
         return true;
     case u'W':
-        display = QStringLiteral("[W] (") + r.parameter + QStringLiteral(") > ") + r.text;
-        return t && asciiUpper(r.parameter) == t->weekdayUpper;
+        display = joined({u"[W] (", r.parameter, u") > ", r.text});
+        return t && equalsAsciiUpper(r.parameter, t->weekdayUpper);
     case u'M': {
-        const QString name = monthDisplay(r.parameter, forms);
-        display = QStringLiteral("[M] (") + name + QStringLiteral(") > ") + r.text;
+        const qint32 month = monthNumber(r.parameter);
+        // A number that names no month is shown as it is stored.
+        const QStringView name = (month >= 1 && month <= 12) ? QStringView(forms.shortMonthName(month)) : r.parameter;
+        display = joined({u"[M] (", name, u") > ", r.text});
         return t && r.parameter == t->monthText;
     }
     case u'Y': {
-        const QDate when = forms.toDate(r.parameter);
-        display = QStringLiteral("[Y] (") + r.parameter + QStringLiteral(") >") + r.text;
-        return t && when.day() == t->date.day() && when.month() == t->date.month();
+        const std::optional<QDate> when = forms.parseDate(r.parameter);
+        if (!when)
+            throw QuilldayError(dateError(r.parameter.toString()));
+        display = joined({u"[Y] (", r.parameter, u") >", r.text});
+        return t && when->day() == t->date.day() && when->month() == t->date.month();
     }
     default:
         return std::nullopt;
@@ -61,9 +139,9 @@ Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &fo
                         QString::number(date.month())};
     Evaluation ev;
     ev.listed.reserve(rawLines.size());
-    QString display;
     for (int i = 0; i < rawLines.size(); ++i) {
-        const Record r = parseRecord(rawLines[i]);
+        const RecordView r = viewRecord(rawLines[i]);
+        QString display;
         std::optional<bool> falls;
         try {
             falls = judge(r, &target, forms, display);
@@ -73,9 +151,9 @@ Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &fo
         }
         if (!falls)
             continue;
-        ev.listed.push_back({display, i});
         if (*falls)
-            ev.matches.append(r.text);
+            ev.matches.append(r.text.toString());
+        ev.listed.push_back({std::move(display), i});
     }
     return ev;
 }
@@ -83,7 +161,7 @@ Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &fo
 std::optional<QString> displayLine(QStringView rawLine, const DateForms &forms)
 {
     QString display;
-    if (!judge(parseRecord(rawLine), nullptr, forms, display))
+    if (!judge(viewRecord(rawLine), nullptr, forms, display))
         return std::nullopt;
     return display;
 }
