@@ -63,6 +63,7 @@ private slots:
     void emptyMessageFileStaysEmpty();
     void saveMessageFileLayout();
     void unreadableMessageFileThrows();
+    void moreThan65535RecordsKept();
     void parseRecordKindAndParameter_data();
     void parseRecordKindAndParameter();
 };
@@ -275,6 +276,20 @@ void TestRecords::unreadableMessageFileThrows()
     const QString path = dir.filePath(MessFileName);
     QVERIFY(QDir(dir.path()).mkdir(MessFileName));
     QVERIFY_THROWS_EXCEPTION(QuilldayError, loadMessageFile(path));
+}
+
+// The counter of the format is 16 bits, but no line may be cut or wrapped.
+void TestRecords::moreThan65535RecordsKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(MessFileName);
+    QStringList lines;
+    for (int i = 0; i < MaxMessages + 10; ++i)
+        lines << sepLine("D|") + QString::number(i);
+    saveMessageFile(path, lines);
+    const QStringList back = loadMessageFile(path);
+    QCOMPARE(back.size(), MaxMessages + 10);
+    QCOMPARE(back, lines);
 }
 
 void TestRecords::parseRecordKindAndParameter_data()

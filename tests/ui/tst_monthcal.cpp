@@ -39,6 +39,7 @@ private slots:
     void click();
     void arrowKeys_data();
     void arrowKeys();
+    void wheelKeepsTheMonth();
 };
 
 void TestMonthCal::setElement_data()
@@ -249,6 +250,29 @@ void TestMonthCal::arrowKeys()
     QCOMPARE(cal.selectedDate(), expected);
     QCOMPARE(changed.count(), expected == start ? 0 : 1);
     QCOMPARE(cal.monthShown(), start.month());
+}
+
+// The grid turns pages on the mouse wheel; the month shown must stay the
+// month of the date held.
+void TestMonthCal::wheelKeepsTheMonth()
+{
+    MonthCal cal(QDate(2024, 3, 15), nullptr);
+    cal.resize(265, 137);
+    cal.setVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&cal));
+    auto *view = cal.findChild<QAbstractItemView *>();
+    QVERIFY(view);
+    QSignalSpy changed(&cal, &MonthCal::changed);
+    for (int delta : {120, -120, -360}) {
+        const QPoint pos = view->viewport()->rect().center();
+        QWheelEvent wheel(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &wheel);
+        QCOMPARE(cal.monthShown(), 3);
+        QCOMPARE(cal.yearShown(), 2024);
+        QCOMPARE(cal.date(), QDate(2024, 3, 15));
+    }
+    QCOMPARE(changed.count(), 0);
 }
 
 QTEST_MAIN(TestMonthCal)
