@@ -1,0 +1,234 @@
+// Colour schemes on the Preferences page: add, apply and remove.
+#include "AppFixture.h"
+#include "Constants.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qd;
+
+namespace {
+
+const QByteArray Sep(1, char(0x87));
+
+QByteArray line(const QByteArray &name, const char *rest) { return name + Sep + QByteArray(rest).replace('|', Sep) + "\r\n"; }
+
+QStringList names(const TMF &mf)
+{
+    QStringList out;
+    for (int i = 0; i < mf.SList->count(); ++i)
+        out << mf.SList->item(i)->text();
+    return out;
+}
+
+void select(TMF &mf, int row)
+{
+    QListWidgetItem *item = mf.SList->item(row);
+    QTest::mouseClick(mf.SList->viewport(), Qt::LeftButton, {}, mf.SList->visualItemRect(item).center());
+    QVERIFY(item->isSelected());
+}
+
+const QByteArray Two = line("One", "Arial|10|255|65280|16711680|0") + line("Two", "Courier|12|1|2|3|4");
+
+} // namespace
+
+class TestSchemes : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRunLists();
+    void add_data();
+    void add();
+    void refusedNames_data();
+    void refusedNames();
+    void applySetsAllSixAndSpreads();
+    void applyShortLineStops();
+    void nothingSelected();
+    void remove();
+    void removeAllLeavesEmptyFile();
+};
+
+void TestSchemes::firstRunLists()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    QCOMPARE(names(mf), QStringList({"Pastal", "Autumn", "Summer days"}));
+    QCOMPARE(mf.SchCount, 3);
+}
+
+void TestSchemes::add_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<bool>("added");
+
+    QTest::newRow("name") << std::optional<QString>("Evening") << true;
+    QTest::newRow("blanks only") << std::optional<QString>("   ") << true;
+    QTest::newRow("same name as another") << std::optional<QString>("Two") << true;
+    QTest::newRow("empty") << std::optional<QString>("") << false;
+    QTest::newRow("cancel") << std::optional<QString>() << false;
+}
+
+void TestSchemes::add()
+{
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(bool, added);
+
+    AppFixture fx;
+    fx.putFile(SchFileName, Two);
+    TMF &mf = fx.start();
+    mf.FontName = "Times";
+    mf.FontSize = 14;
+    mf.FontColour = 5;
+    mf.PageColour = SysWindow;
+    mf.FormColour = 6;
+    mf.JotColour = 7;
+    fx.prompter.answerInput(answer);
+    QTest::mouseClick(mf.AddSch, Qt::LeftButton);
+    QCOMPARE(fx.prompter.lastInputCaption, QString("Add scheme"));
+    QCOMPARE(fx.prompter.lastInputPrompt, QString("Please enter a name for your scheme..."));
+    QVERIFY(fx.prompter.errors().isEmpty());
+    if (!added) {
+        QCOMPARE(fx.file(SchFileName), Two);
+        QCOMPARE(names(mf), QStringList({"One", "Two"}));
+        return;
+    }
+    const QByteArray expected = Two + line(answer->toLatin1(), "Times|14|5|-2147483643|6|7");
+    QCOMPARE(fx.file(SchFileName), expected);
+    QCOMPARE(names(mf), QStringList({"One", "Two", *answer}));
+    QCOMPARE(mf.SchCount, 3);
+    QVERIFY(mf.SList->selectedItems().isEmpty());
+    mf.PrepExit();
+    QCOMPARE(fx.file(SchFileName), expected);
+}
+
+void TestSchemes::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("separator") << QString("A") + QChar(FieldSep) + "B";
+    QTest::newRow("Ctrl-Z") << QString("A\x1a" "B");
+    QTest::newRow("outside the character set") << QString::fromUtf8("Вечер");
+}
+
+// The file could not hold the name as typed: the scheme's fields would read
+// one place late, or the file would end early.
+void TestSchemes::refusedNames()
+{
+    QFETCH(QString, name);
+    AppFixture fx;
+    fx.putFile(SchFileName, Two);
+    TMF &mf = fx.start();
+    fx.prompter.answerInput(name);
+    QTest::mouseClick(mf.AddSch, Qt::LeftButton);
+    QCOMPARE(fx.prompter.notices().size(), 1);
+    QVERIFY(fx.prompter.errors().isEmpty());
+    QCOMPARE(names(mf), QStringList({"One", "Two"}));
+    QCOMPARE(mf.SListI.size(), 2);
+    QCOMPARE(fx.file(SchFileName), Two);
+}
+
+void TestSchemes::applySetsAllSixAndSpreads()
+{
+    AppFixture fx;
+    fx.putFile(SchFileName, Two);
+    TMF &mf = fx.start();
+    select(mf, 0);
+    QTest::mouseClick(mf.AppSch, Qt::LeftButton);
+    QVERIFY(fx.prompter.shown.empty());
+    QCOMPARE(mf.FontName, QString("Arial"));
+    QCOMPARE(mf.FontSize, 10);
+    QCOMPARE(mf.FontColour, 255);
+    QCOMPARE(mf.PageColour, 65280);
+    QCOMPARE(mf.FormColour, 16711680);
+    QCOMPARE(mf.JotColour, 0);
+    QCOMPARE(mf.ExBox->font().family(), QString("Arial"));
+    QCOMPARE(mf.palette().color(QPalette::Window), QColor(0, 0, 255));
+    QCOMPARE(mf.Jot->palette().color(QPalette::Base), QColor(0, 0, 0));
+    // UDAll ran: the lists follow.
+    QCOMPARE(mf.TMMem->palette().color(QPalette::Base), QColor(0, 255, 0));
+    QCOMPARE(mf.TMMem->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QCOMPARE(mf.InfMem->palette().color(QPalette::Base), QColor(0, 0, 255));
+    QCOMPARE(fx.file(SchFileName), Two); // applying writes nothing
+}
+
+void TestSchemes::applyShortLineStops()
+{
+    AppFixture fx;
+    fx.putFile(SchFileName, line("Short", "Courier|12|255") + "\r\n");
+    TMF &mf = fx.start();
+    QCOMPARE(names(mf), QStringList({"Short", ""}));
+    const QColor pageBefore = mf.TMMem->palette().color(QPalette::Base);
+    select(mf, 0);
+    QTest::mouseClick(mf.AppSch, Qt::LeftButton);
+    QCOMPARE(fx.prompter.errors(), QStringList{"'' is not a valid integer value"});
+    QCOMPARE(mf.FontName, QString("Courier"));
+    QCOMPARE(mf.FontSize, 12);
+    QCOMPARE(mf.FontColour, 255);
+    QCOMPARE(mf.PageColour, SysWindow);
+    QCOMPARE(mf.ExBox->palette().color(QPalette::Text), QColor(255, 0, 0));
+    // UDAll did not run.
+    QCOMPARE(mf.TMMem->palette().color(QPalette::Base), pageBefore);
+    QVERIFY(mf.TMMem->palette().color(QPalette::Text) != QColor(255, 0, 0));
+
+    fx.prompter.clear();
+    select(mf, 1); // the empty line keeps the font and fails at once
+    QTest::mouseClick(mf.AppSch, Qt::LeftButton);
+    QCOMPARE(fx.prompter.errors(), QStringList{"'' is not a valid integer value"});
+    QCOMPARE(mf.FontName, QString("Courier"));
+}
+
+void TestSchemes::nothingSelected()
+{
+    AppFixture fx;
+    fx.putFile(SchFileName, QByteArray());
+    TMF &mf = fx.start();
+    QCOMPARE(mf.SList->count(), 0);
+    QTest::mouseClick(mf.AppSch, Qt::LeftButton);
+    QTest::mouseClick(mf.RemSch, Qt::LeftButton);
+    QCOMPARE(fx.prompter.notices(), QStringList({"Please choose a scheme", "Please choose a scheme"}));
+    QCOMPARE(fx.prompter.unscripted, 0); // no question was asked
+    QCOMPARE(fx.file(SchFileName), QByteArray());
+}
+
+void TestSchemes::remove()
+{
+    AppFixture fx;
+    fx.putFile(SchFileName, Two);
+    TMF &mf = fx.start();
+    select(mf, 0);
+    fx.prompter.answerAsk(false);
+    QTest::mouseClick(mf.RemSch, Qt::LeftButton);
+    QCOMPARE(fx.prompter.shown.back().kind, ScriptedPrompter::Shown::AskYesNo);
+    QCOMPARE(fx.prompter.shown.back().text, QString("Really delete this scheme?"));
+    QCOMPARE(names(mf), QStringList({"One", "Two"}));
+    QCOMPARE(fx.file(SchFileName), Two);
+
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.RemSch, Qt::LeftButton);
+    QCOMPARE(names(mf), QStringList({"Two"}));
+    QCOMPARE(mf.SchCount, 1);
+    QVERIFY(mf.SList->selectedItems().isEmpty());
+    QCOMPARE(fx.file(SchFileName), line("Two", "Courier|12|1|2|3|4"));
+}
+
+void TestSchemes::removeAllLeavesEmptyFile()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    for (int i = 0; i < 3; ++i) {
+        select(mf, 0);
+        fx.prompter.answerAsk(true);
+        QTest::mouseClick(mf.RemSch, Qt::LeftButton);
+    }
+    QCOMPARE(mf.SList->count(), 0);
+    QCOMPARE(fx.file(SchFileName), QByteArray());
+    mf.PrepExit();
+    TMF &next = fx.start();
+    QCOMPARE(next.SList->count(), 0);
+    next.PrepExit();
+    QCOMPARE(fx.file(SchFileName), QByteArray());
+}
+
+QTEST_MAIN(TestSchemes)
+#include "tst_schemes.moc"
