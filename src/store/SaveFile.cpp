@@ -29,6 +29,11 @@ QString whyNotWritable(const QString &path, const QSaveFile &file)
     const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
     if (::access(target.constData(), F_OK) == 0 && ::access(target.constData(), W_OK) != 0)
         return systemText(errno);
+    struct stat st {};
+    if (::stat(dir.constData(), &st) != 0)
+        return systemText(errno);
+    if (!S_ISDIR(st.st_mode))
+        return systemText(ENOTDIR);
     if (::access(dir.constData(), W_OK | X_OK) != 0)
         return systemText(errno);
     return file.errorString();

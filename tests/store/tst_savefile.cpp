@@ -112,7 +112,7 @@ class TestSaveFile : public QObject {
     Q_OBJECT
 private slots:
     void replacesTheWholeFile();
-    void parentIsARegularFile();
+    void folderMissingOrNotAFolder();
     void folderWithoutPermission();
     void fullDisk_data();
     void fullDisk();
@@ -133,15 +133,18 @@ void TestSaveFile::replacesTheWholeFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"QDMFile.Txt"});
 }
 
-void TestSaveFile::parentIsARegularFile()
+void TestSaveFile::folderMissingOrNotAFolder()
 {
     QTemporaryDir dir;
     const QString notAFolder = dir.filePath(QStringLiteral("plain"));
     QVERIFY(putFile(notAFolder, "keep"));
-    const QString error = saveError(notAFolder + QStringLiteral("/QDMFile.Txt"), "x\r\n");
-    QVERIFY(!error.isEmpty());
-    QVERIFY2(error.contains(QStringLiteral("QDMFile.Txt")), qPrintable(error));
+    QString error = saveError(notAFolder + QStringLiteral("/QDMFile.Txt"), "x\r\n");
+    QVERIFY2(error.contains(QStringLiteral("plain/QDMFile.Txt: Not a directory")), qPrintable(error));
     QCOMPARE(fileBytes(notAFolder), QByteArray("keep"));
+
+    error = saveError(dir.filePath(QStringLiteral("gone/QDMFile.Txt")), "x\r\n");
+    QVERIFY2(error.contains(QStringLiteral("gone/QDMFile.Txt: No such file or directory")), qPrintable(error));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone"))));
 }
 
 // Root ignores permissions, so as root this runs again as nobody.
