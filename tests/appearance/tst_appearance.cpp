@@ -1,0 +1,271 @@
+// Font and colours on the Preferences page, "&Reset" and UDAll, driven
+// through the buttons with scripted chooser answers.
+#include "AppFixture.h"
+#include "Constants.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace qd;
+
+namespace {
+
+struct Look {
+    QColor base, text, window;
+    QFont font;
+    bool operator==(const Look &o) const
+    {
+        return base == o.base && text == o.text && window == o.window && font == o.font;
+    }
+};
+
+Look lookOf(const QWidget *w)
+{
+    return {w->palette().color(QPalette::Base), w->palette().color(QPalette::Text),
+            w->palette().color(QPalette::Window), w->font()};
+}
+
+QMap<const QWidget *, Look> snapshot(const TMF &mf)
+{
+    QMap<const QWidget *, Look> out;
+    out.insert(&mf, lookOf(&mf));
+    for (const QWidget *w : mf.findChildren<QWidget *>())
+        out.insert(w, lookOf(w));
+    return out;
+}
+
+bool within(const QWidget *w, const QList<QWidget *> &roots)
+{
+    for (const QWidget *r : roots)
+        if (w == r || r->isAncestorOf(w))
+            return true;
+    return false;
+}
+
+QPushButton *button(TMF &mf, const QString &name) { return mf.findChild<QPushButton *>(name); }
+
+} // namespace
+
+class TestAppearance : public QObject {
+    Q_OBJECT
+private slots:
+    void systemColoursShowAsThePalette();
+    void colourButtons_data();
+    void colourButtons();
+    void colourChooserOpensAtLastChoice();
+    void fontChooser();
+    void fontNamesTheFilesCannotHold();
+    void resetRestoresAndSpreads();
+    void udallReachesItsTableOnly();
+    void pageChangeRunsUDAll();
+};
+
+void TestAppearance::systemColoursShowAsThePalette()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    const QPalette sys = QApplication::palette();
+    QCOMPARE(mf.FontColour, SysWindowText);
+    QCOMPARE(mf.PageColour, SysWindow);
+    QCOMPARE(mf.FormColour, SysButtonFace);
+    QCOMPARE(mf.ExBox->palette().color(QPalette::Text), sys.color(QPalette::WindowText));
+    QCOMPARE(mf.ExBox->palette().color(QPalette::Base), sys.color(QPalette::Base));
+    QCOMPARE(mf.palette().color(QPalette::Window), sys.color(QPalette::Button));
+    QVERIFY(mf.autoFillBackground());
+    QCOMPARE(mf.Jot->palette().color(QPalette::Base), sys.color(QPalette::Base));
+    QCOMPARE(mf.TMMem->palette().color(QPalette::Text), sys.color(QPalette::WindowText));
+    QCOMPARE(mf.Cal->color(), sys.color(QPalette::Base));
+}
+
+void TestAppearance::colourButtons_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<int>("which"); // 0 font, 1 page, 2 form, 3 jotter colour
+    QTest::newRow("F&ont") << "FontCol" << 0;
+    QTest::newRow("Page") << "ChPageCol" << 1;
+    QTest::newRow("&Form") << "FormCol" << 2;
+    QTest::newRow("Jo&tter") << "JotCol" << 3;
+}
+
+void TestAppearance::colourButtons()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(int, which);
+
+    AppFixture fx;
+    TMF &mf = fx.start();
+    QPushButton *b = button(mf, buttonName);
+    QVERIFY(b);
+    const QList<qint32> before = {mf.FontColour, mf.PageColour, mf.FormColour, mf.JotColour};
+    const auto lists = snapshot(mf);
+
+    fx.prompter.answerColour(std::nullopt); // Cancel changes nothing
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE((QList<qint32>{mf.FontColour, mf.PageColour, mf.FormColour, mf.JotColour}), before);
+
+    const QColor chosen(10, 20, 30);
+    fx.prompter.answerColour(chosen);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QList<qint32> after = before;
+    after[which] = 10 | 20 << 8 | 30 << 16;
+    QCOMPARE((QList<qint32>{mf.FontColour, mf.PageColour, mf.FormColour, mf.JotColour}), after);
+
+    // Shown at once on its holder only; the lists wait for the next UDAll.
+    const QColor shown[] = {mf.ExBox->palette().color(QPalette::Text), mf.ExBox->palette().color(QPalette::Base),
+                            mf.palette().color(QPalette::Window), mf.Jot->palette().color(QPalette::Base)};
+    QCOMPARE(shown[which], chosen);
+    for (QWidget *w : QList<QWidget *>{mf.AMList, mf.TMMem, mf.SList, mf.KeyMem, mf.BetaMem})
+        QCOMPARE(lookOf(w).base, lists.value(w).base);
+    QCOMPARE(mf.InfMem->palette().color(QPalette::Base), lists.value(mf.InfMem).base);
+    QVERIFY(fx.prompter.errors().isEmpty());
+}
+
+void TestAppearance::colourChooserOpensAtLastChoice()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    fx.prompter.answerColour(QColor(200, 0, 0));
+    QTest::mouseClick(mf.ChPageCol, Qt::LeftButton);
+    QCOMPARE(fx.prompter.lastColourInitial, QColor(0, 0, 0)); // black the first time
+    fx.prompter.answerColour(std::nullopt);
+    QTest::mouseClick(mf.JotCol, Qt::LeftButton);
+    QCOMPARE(fx.prompter.lastColourInitial, QColor(200, 0, 0)); // not the jotter's own colour
+    QCOMPARE(mf.JotColour, SysWindow);
+    fx.prompter.answerColour(std::nullopt);
+    QTest::mouseClick(mf.FontCol, Qt::LeftButton);
+    QCOMPARE(fx.prompter.lastColourInitial, QColor(200, 0, 0)); // a Cancel keeps it
+}
+
+void TestAppearance::fontChooser()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    fx.prompter.answerFont(std::nullopt);
+    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QCOMPARE(fx.prompter.lastFontInitial.family(), QString("MS Sans Serif"));
+    QCOMPARE(mf.FontName, QString("MS Sans Serif"));
+    QCOMPARE(mf.FontSize, 8);
+
+    QFont fancy(QStringLiteral("DejaVu Serif"), 12, QFont::Bold, true);
+    fancy.setUnderline(true);
+    fx.prompter.answerFont(fancy);
+    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QCOMPARE(mf.FontName, QString("DejaVu Serif"));
+    QCOMPARE(mf.FontSize, 12);
+    QCOMPARE(mf.FontColour, SysWindowText);
+    QCOMPARE(mf.ExBox->font().family(), QString("DejaVu Serif"));
+    QCOMPARE(mf.ExBox->font().pointSize(), 12);
+    QVERIFY(!mf.ExBox->font().bold());
+    QVERIFY(!mf.ExBox->font().underline());
+    QVERIFY(mf.TMMem->font().family() != QString("DejaVu Serif")); // until UDAll
+
+    fx.prompter.answerFont(QFont(QString(40, QChar(u'F')), 9));
+    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QCOMPARE(fx.prompter.lastFontInitial.family(), QString("DejaVu Serif"));
+    QCOMPARE(mf.FontName, QString(31, QChar(u'F')));
+    QCOMPARE(mf.FontSize, 9);
+}
+
+// A face name goes into the preferences and scheme files; one they cannot
+// hold would make every later save fail, so it is refused.
+void TestAppearance::fontNamesTheFilesCannotHold()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    fx.prompter.answerFont(QFont(QString("Odd") + QChar(FieldSep) + "Face", 20));
+    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    fx.prompter.answerFont(QFont(QString::fromUtf8("文泉驿"), 20));
+    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QCOMPARE(fx.prompter.notices().size(), 2);
+    QCOMPARE(mf.FontName, QString("MS Sans Serif"));
+    QCOMPARE(mf.FontSize, 8);
+    mf.PrepExit();
+    QVERIFY(fx.prompter.errors().isEmpty());
+}
+
+void TestAppearance::resetRestoresAndSpreads()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    fx.prompter.answerFont(QFont("DejaVu Serif", 14));
+    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    fx.prompter.answerColour(QColor(1, 2, 3));
+    QTest::mouseClick(mf.FormCol, Qt::LeftButton);
+    QTest::mouseClick(mf.ResetCols, Qt::LeftButton);
+    QCOMPARE(mf.FontName, QString("MS Sans Serif"));
+    QCOMPARE(mf.FontSize, 8);
+    QCOMPARE(mf.FontColour, 0);
+    QCOMPARE(mf.PageColour, 16777215);
+    QCOMPARE(mf.FormColour, SysButtonFace);
+    QCOMPARE(mf.JotColour, 16777215);
+    QCOMPARE(mf.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    QCOMPARE(mf.Jot->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(mf.AMList->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(mf.AMList->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(mf.TMMem->font().family(), QString("MS Sans Serif"));
+    QCOMPARE(mf.Cal->color(), QColor(Qt::white));
+}
+
+void TestAppearance::udallReachesItsTableOnly()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    const QColor page(12, 34, 56), form(90, 80, 70), text(200, 100, 0);
+    fx.prompter.answerColour(page);
+    QTest::mouseClick(mf.ChPageCol, Qt::LeftButton);
+    fx.prompter.answerColour(form);
+    QTest::mouseClick(mf.FormCol, Qt::LeftButton);
+    fx.prompter.answerColour(text);
+    QTest::mouseClick(mf.FontCol, Qt::LeftButton);
+    fx.prompter.answerFont(QFont("DejaVu Serif", 13));
+    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    const auto before = snapshot(mf);
+
+    mf.UDAll();
+
+    for (QWidget *w : QList<QWidget *>{mf.AMList, mf.TMMem}) {
+        QCOMPARE(w->palette().color(QPalette::Base), page);
+        QCOMPARE(w->palette().color(QPalette::Text), text);
+        QCOMPARE(w->font().family(), QString("DejaVu Serif"));
+        QCOMPARE(w->font().pointSize(), 13);
+    }
+    for (QWidget *w : QList<QWidget *>{mf.SList, mf.KeyMem, mf.BetaMem}) {
+        QCOMPARE(w->palette().color(QPalette::Base), page);
+        QCOMPARE(lookOf(w).font, before.value(w).font);
+        QCOMPARE(lookOf(w).text, before.value(w).text);
+    }
+    QCOMPARE(mf.Cal->color(), page);
+    QCOMPARE(mf.InfMem->palette().color(QPalette::Base), form);
+    QCOMPARE(lookOf(mf.InfMem).text, before.value(mf.InfMem).text);
+
+    const QList<QWidget *> reached = {mf.AMList, mf.TMMem, mf.SList, mf.Cal, mf.InfMem, mf.KeyMem, mf.BetaMem};
+    const auto after = snapshot(mf);
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (within(it.key(), reached))
+            continue;
+        if (!(it.value() == before.value(it.key())))
+            QFAIL(qPrintable("UDAll changed " + it.key()->objectName() + " (" + it.key()->metaObject()->className() + ")"));
+    }
+}
+
+void TestAppearance::pageChangeRunsUDAll()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    mf.Page->setCurrentWidget(mf.PrefsTab);
+    fx.prompter.answerColour(QColor(1, 200, 3));
+    QTest::mouseClick(mf.ChPageCol, Qt::LeftButton);
+    QVERIFY(mf.TMMem->palette().color(QPalette::Base) != QColor(1, 200, 3));
+    mf.Page->setCurrentWidget(mf.Today);
+    QCOMPARE(mf.TMMem->palette().color(QPalette::Base), QColor(1, 200, 3));
+    QCOMPARE(mf.SList->palette().color(QPalette::Base), QColor(1, 200, 3));
+}
+
+QTEST_MAIN(TestAppearance)
+#include "tst_appearance.moc"
