@@ -159,7 +159,10 @@ void TMF::refuseUnstorableJot()
         const QChar c = doc->characterAt(pos);
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
             continue;
-        const auto bad = whyUnstorable(QString(c), FieldUse::FreeText);
+        // Half of a surrogate pair has no byte either, whatever the encoder says.
+        auto bad = whyUnstorable(QString(c), FieldUse::FreeText);
+        if (!bad && c.isSurrogate())
+            bad = whyUnstorable(added, FieldUse::FreeText);
         if (!bad)
             continue;
         why = bad;
