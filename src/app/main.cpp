@@ -7,6 +7,7 @@
 #include "TMF.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -40,6 +41,12 @@ int main(int argc, char *argv[])
     TAF dialog(services.clock, services.prompter, &mainWindow);
     mainWindow.attachDialog(&dialog);
 
+    // Centred on the screen when first shown.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = mainWindow.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        mainWindow.move(frame.topLeft());
+    }
     mainWindow.show();
     app.exec();
     return 0;

@@ -55,7 +55,7 @@ MonthCal::MonthCal(QDate today, QWidget *parent)
     setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     setDateEditEnabled(false);
     setGridVisible(true);
-    show(today);
+    showDate(today);
     if (auto *view = findChild<QAbstractItemView *>())
         view->installEventFilter(new ArrowFence(this, this));
     connect(this, &QCalendarWidget::selectionChanged, this, &MonthCal::userSelected);
@@ -99,11 +99,11 @@ void MonthCal::setDate(QDate date)
 
 void MonthCal::take(QDate date)
 {
-    show(date);
+    showDate(date);
     emit changed();
 }
 
-void MonthCal::show(QDate date)
+void MonthCal::showDate(QDate date)
 {
     m_date = date;
     // Limiting the range to the month shown keeps clicks and arrow keys from
@@ -122,7 +122,7 @@ void MonthCal::userSelected()
         setDay(picked.day());
         return;
     }
-    show(m_date);
+    showDate(m_date);
 }
 
 void MonthCal::setColor(const QColor &colour)

@@ -39,7 +39,7 @@ protected:
 
 private:
     void take(QDate date);
-    void show(QDate date);
+    void showDate(QDate date);
     void userSelected();
 
     QDate m_date;
