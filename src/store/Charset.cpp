@@ -16,7 +16,7 @@ QString decodeText(QByteArrayView bytes)
 
 QByteArray encodeText(const QString &text)
 {
-    QStringEncoder encoder("windows-1252");
+    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
     // Qt writes Ctrl-Z for a character it cannot encode; that would end the
     // file early, so it is an error here.
@@ -29,7 +29,9 @@ bool fitsCharset(const QString &text)
 {
     // encode() is lazy: the text is only converted (and errors only noted)
     // once the result becomes a QByteArray.
-    QStringEncoder encoder("windows-1252");
+    // Stateless, so that half of a surrogate pair at the end counts as an
+    // error instead of waiting for the other half.
+    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
     const QByteArray bytes = encoder.encode(text);
     return !encoder.hasError();
 }
@@ -45,9 +47,13 @@ std::optional<QString> whyUnstorable(const QString &text, FieldUse use)
             return QStringLiteral("The character \u2021 (code 135) cannot be stored: it divides the fields of a line");
     }
     if (!fitsCharset(text)) {
-        for (QChar c : text) {
-            if (!fitsCharset(QString(c)))
-                return QStringLiteral("The character \"%1\" cannot be stored: the file's character set (Windows-1252) does not hold it").arg(c);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            // A character outside the Basic Multilingual Plane is two halves.
+            const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            const QString character = text.mid(i, len);
+            if (!fitsCharset(character))
+                return QStringLiteral("The character \"%1\" cannot be stored: the file's character set (Windows-1252) does not hold it").arg(character);
+            i += len - 1;
         }
         return QStringLiteral("The text holds a character that the file's character set (Windows-1252) does not hold");
     }

@@ -224,6 +224,11 @@ void TestRecords::unencodableTextIsRefused()
     QVERIFY(!whyUnstorable(QStringLiteral("plain"), FieldUse::Field).has_value());
     QVERIFY(whyUnstorable(sepLine("a|b"), FieldUse::Field).has_value());
     QVERIFY(!whyUnstorable(sepLine("a|b"), FieldUse::FreeText).has_value());
+    // A character outside the Basic Multilingual Plane, whole or cut in half.
+    const QString emoji = QString::fromUtf8("a\xF0\x9F\x98\x80");
+    QVERIFY(!fitsCharset(emoji));
+    QVERIFY(!fitsCharset(emoji.left(2)));
+    QVERIFY(whyUnstorable(emoji, FieldUse::FreeText).value().contains(emoji.mid(1)));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f.txt"));
