@@ -10,11 +10,13 @@
 
 using namespace qd;
 
+Q_DECLARE_METATYPE(qd::Listing)
+
 class BenchStore : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void loadAndEvaluate_data() { sizes(); }
+    void loadAndEvaluate_data();
     void loadAndEvaluate();
     void loadOnly_data() { sizes(); }
     void loadOnly();
@@ -56,13 +58,26 @@ void BenchStore::sizes()
         QTest::newRow(qPrintable(QString::number(n))) << n;
 }
 
+// "deferred" is what the main window does: display texts are built only for
+// the rows the list shows.
+void BenchStore::loadAndEvaluate_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<Listing>("listing");
+    for (int n : {1000, 10000, 65535}) {
+        QTest::addRow("%d deferred", n) << n << Listing::Deferred;
+        QTest::addRow("%d with display texts", n) << n << Listing::Build;
+    }
+}
+
 void BenchStore::loadAndEvaluate()
 {
     QFETCH(int, records);
+    QFETCH(Listing, listing);
     const QString path = fileFor(records);
     qsizetype listed = 0;
     QBENCHMARK {
-        const Evaluation ev = evaluate(loadMessageFile(path), m_date, m_forms);
+        const Evaluation ev = evaluate(loadMessageFile(path), m_date, m_forms, listing);
         listed = qsizetype(ev.listed.size());
     }
     QCOMPARE(listed, records);

@@ -2,9 +2,12 @@
 // The display lines of the Add/Remove page. Each line remembers the raw line
 // of the message file it was built from, so a selection names the right raw
 // line even when lines of unknown kind have no display line.
+#include "DateForms.h"
 #include "Evaluate.h"
 
 #include <QAbstractListModel>
+#include <QStringList>
+#include <optional>
 #include <vector>
 
 class MessageListModel : public QAbstractListModel {
@@ -16,9 +19,15 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
     void setLines(std::vector<qd::ListedLine> lines);
+    // Lines evaluated with deferred display texts: a text is built from its
+    // raw line when the view asks for it, which is only for the rows shown.
+    void setDeferredLines(std::vector<qd::ListedLine> lines, const QStringList &rawLines, const qd::DateForms &forms);
     void clear();
     const qd::ListedLine &line(int row) const { return m_lines[size_t(row)]; }
+    QString display(int row) const;
 
 private:
     std::vector<qd::ListedLine> m_lines;
+    QStringList m_raw; // the raw lines as evaluated (shared, not copied)
+    std::optional<qd::DateForms> m_forms;
 };

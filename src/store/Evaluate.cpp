@@ -42,8 +42,9 @@ RecordView viewRecord(QStringView line)
         r.parameter = rule.sliced(1);
     }
     if (first >= 0) {
-        const qsizetype second = line.indexOf(sep, first + 1);
-        r.text = line.sliced(first + 1, (second < 0 ? line.size() : second) - first - 1);
+        const QStringView rest = line.sliced(first + 1);
+        const qsizetype second = rest.indexOf(sep);
+        r.text = second < 0 ? rest : rest.first(second);
     }
     return r;
 }
@@ -100,30 +101,36 @@ qint32 monthNumber(QStringView parameter)
 // Builds the display line and returns whether the record falls on the date.
 // Returns nullopt for an unknown kind. Conversions come before the display
 // line, so a record that fails to convert leaves none.
-std::optional<bool> judge(const RecordView &r, const Target *t, const DateForms &forms, QString &display)
+// With display null, only the conversions run and nothing is built.
+std::optional<bool> judge(const RecordView &r, const Target *t, const DateForms &forms, QString *display)
 {
     switch (r.kind.unicode()) {
     case u'N':
-        display = joined({u"[N] ", r.parameter, u" > ", r.text});
+        if (display)
+            *display = joined({u"[N] ", r.parameter, u" > ", r.text});
         return t && r.parameter == t->dateText;
     case u'D':
-        display = joined({u"[D] ", r.parameter, u" > ", r.text});
+        if (display)
+            *display = joined({u"[D] ", r.parameter, u" > ", r.text});
         return true;
     case u'W':
-        display = joined({u"[W] (", r.parameter, u") > ", r.text});
+        if (display)
+            *display = joined({u"[W] (", r.parameter, u") > ", r.text});
         return t && equalsAsciiUpper(r.parameter, t->weekdayUpper);
     case u'M': {
         const qint32 month = monthNumber(r.parameter);
         // A number that names no month is shown as it is stored.
         const QStringView name = (month >= 1 && month <= 12) ? QStringView(forms.shortMonthName(month)) : r.parameter;
-        display = joined({u"[M] (", name, u") > ", r.text});
+        if (display)
+            *display = joined({u"[M] (", name, u") > ", r.text});
         return t && r.parameter == t->monthText;
     }
     case u'Y': {
         const std::optional<QDate> when = forms.parseDate(r.parameter);
         if (!when)
             throw QuilldayError(dateError(r.parameter.toString()));
-        display = joined({u"[Y] (", r.parameter, u") >", r.text});
+        if (display)
+            *display = joined({u"[Y] (", r.parameter, u") >", r.text});
         return t && when->day() == t->date.day() && when->month() == t->date.month();
     }
     default:
@@ -133,7 +140,7 @@ std::optional<bool> judge(const RecordView &r, const Target *t, const DateForms 
 
 } // namespace
 
-Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &forms)
+Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &forms, Listing listing)
 {
     const Target target{date, forms.dateText(date), asciiUpper(forms.shortDayName(DateForms::weekdayOf(date))),
                         QString::number(date.month())};
@@ -144,7 +151,7 @@ Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &fo
         QString display;
         std::optional<bool> falls;
         try {
-            falls = judge(r, &target, forms, display);
+            falls = judge(r, &target, forms, listing == Listing::Build ? &display : nullptr);
         } catch (const QuilldayError &e) {
             ev.error = e.text();
             break;
@@ -161,7 +168,7 @@ Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &fo
 std::optional<QString> displayLine(QStringView rawLine, const DateForms &forms)
 {
     QString display;
-    if (!judge(viewRecord(rawLine), nullptr, forms, display))
+    if (!judge(viewRecord(rawLine), nullptr, forms, &display))
         return std::nullopt;
     return display;
 }

@@ -23,7 +23,13 @@ struct Evaluation {
     std::optional<QString> error;
 };
 
-Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &forms);
+// Deferred leaves every display text empty and only notes the raw line of
+// each listed record: a list that shows a few lines at a time builds them
+// when asked (displayLine), instead of one text per record on every read.
+enum class Listing { Build, Deferred };
+
+Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &forms,
+                    Listing listing = Listing::Build);
 
 // The display line of one record, or nullopt for a record of unknown kind.
 // Throws QuilldayError when an "M" or "Y" parameter does not convert.

@@ -8,28 +8,31 @@
 #include <QDir>
 #include <QFile>
 
-#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace qd {
 
 namespace {
 
-// The character of each byte, as decodeText gives it. Windows-1252 is
-// Latin-1 but for the bytes 0x80 to 0x9F, so a line is widened as Latin-1
-// (fast) and only those bytes are looked up. Decoding line by line through a
-// converter set one up for every line, which cost more than the reading.
+// The character of each byte, as decodeText gives it, looked up once:
+// decoding line by line through a converter set one up for every line, which
+// cost more than the reading.
 struct ByteTable {
-    char16_t high[32]; // bytes 0x80 to 0x9F
+    char16_t chars[256];
     bool usable = true;
     ByteTable()
     {
         for (int b = 0; b < 256; ++b) {
             const char byte = char(b);
             const QString c = decodeText(QByteArrayView(&byte, 1));
-            if (b >= 0x80 && b <= 0x9F && c.size() == 1)
-                high[b - 0x80] = c[0].unicode();
-            else if (c.size() != 1 || c[0].unicode() != b)
+            // ASCII must stay itself for the fast path below.
+            if (c.size() != 1 || (b < 0x80 && c[0].unicode() != b)) {
                 usable = false;
+                return;
+            }
+            chars[b] = c[0].unicode();
         }
     }
 };
@@ -40,35 +43,32 @@ const ByteTable &byteTable()
     return table;
 }
 
-// Most lines are plain ASCII, which Latin-1 widening already gets right.
-bool isAscii(QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    qsizetype n = bytes.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; n > 0; ++p, --n) {
-        if (static_cast<unsigned char>(*p) & 0x80)
-            return false;
-    }
-    return true;
-}
-
 QString decodeLine(QByteArrayView bytes, const ByteTable &table)
 {
     if (!table.usable)
         return decodeText(bytes);
-    QString out = QString::fromLatin1(bytes);
-    if (isAscii(bytes))
-        return out;
-    for (QChar &c : out) {
-        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
-            c = QChar(table.high[c.unicode() - 0x80]);
+    const uchar *src = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    QString out(n, Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Sixteen ASCII bytes at a time are widened as they are; a block with a
+    // byte above 127 (the separator, accented letters) goes through the table.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        if (_mm_movemask_epi8(block) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + 8), _mm_unpackhi_epi8(block, zero));
+        } else {
+            for (qsizetype j = i; j < i + 16; ++j)
+                dst[j] = table.chars[src[j]];
+        }
     }
+#endif
+    for (; i < n; ++i)
+        dst[i] = table.chars[src[i]];
     return out;
 }
 
