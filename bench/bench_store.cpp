@@ -18,6 +18,8 @@ private slots:
     void initTestCase();
     void loadAndEvaluate_data();
     void loadAndEvaluate();
+    void reRead_data() { sizes(); }
+    void reRead();
     void loadOnly_data() { sizes(); }
     void loadOnly();
     void evaluateOnly_data() { sizes(); }
@@ -79,6 +81,21 @@ void BenchStore::loadAndEvaluate()
     QBENCHMARK {
         const Evaluation ev = evaluate(loadMessageFile(path), m_date, m_forms, listing);
         listed = qsizetype(ev.listed.size());
+    }
+    QCOMPARE(listed, records);
+}
+
+// What a calendar move does: the same file read again, with the lines of the
+// last read at hand to share, and evaluated for another date.
+void BenchStore::reRead()
+{
+    QFETCH(int, records);
+    const QString path = fileFor(records);
+    QStringList lines = loadMessageFile(path);
+    qsizetype listed = 0;
+    QBENCHMARK {
+        lines = loadMessageFile(path, lines);
+        listed = qsizetype(evaluate(lines, m_date, m_forms, Listing::Deferred).listed.size());
     }
     QCOMPARE(listed, records);
 }

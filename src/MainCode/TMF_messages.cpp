@@ -13,6 +13,9 @@ using namespace qd;
 
 void TMF::ReadM()
 {
+    // The file is read whole every time; texts of lines that did not change
+    // are shared with the last read instead of being allocated anew.
+    const QStringList previous = AMListI;
     TotMess = 0;
     TodMessTot = 0;
     TMMem->clear();
@@ -21,7 +24,7 @@ void TMF::ReadM()
     AMListI.clear();
     m_messLoaded = false;
 
-    AMListI = loadMessageFile(filePath(MessFileName));
+    AMListI = loadMessageFile(filePath(MessFileName), previous);
     TotMess = int(AMListI.size());
     m_messLoaded = true;
 

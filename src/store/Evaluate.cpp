@@ -5,8 +5,14 @@
 #include "Constants.h"
 #include "MessageFile.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <initializer_list>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace qd {
 
@@ -28,11 +34,33 @@ struct RecordView {
     QStringView text;
 };
 
+// The first separator at or after `from`, or -1. Lines are short, so this
+// beats the general search, whose set-up costs more than the scan.
+qsizetype findSep(QStringView line, qsizetype from)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(line.data());
+    const qsizetype n = line.size();
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i sep = _mm_set1_epi16(short(FieldSep));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const unsigned hit = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, sep)));
+        if (hit)
+            return i + qCountTrailingZeroBits(hit) / 2;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == FieldSep)
+            return i;
+    }
+    return -1;
+}
+
 RecordView viewRecord(QStringView line)
 {
-    const QChar sep(FieldSep);
     RecordView r;
-    const qsizetype first = line.indexOf(sep);
+    const qsizetype first = findSep(line, 0);
     const QStringView rule = first < 0 ? line : line.first(first);
     if (!rule.isEmpty()) {
         QChar k = rule[0];
@@ -42,9 +70,8 @@ RecordView viewRecord(QStringView line)
         r.parameter = rule.sliced(1);
     }
     if (first >= 0) {
-        const QStringView rest = line.sliced(first + 1);
-        const qsizetype second = rest.indexOf(sep);
-        r.text = second < 0 ? rest : rest.first(second);
+        const qsizetype second = findSep(line, first + 1);
+        r.text = line.sliced(first + 1, (second < 0 ? line.size() : second) - first - 1);
     }
     return r;
 }

@@ -14,11 +14,11 @@ QString defaultMessageLine()
     return QStringLiteral("D") + QChar(FieldSep) + QStringLiteral("Welcome to Quilday v") + Version;
 }
 
-QStringList loadMessageFile(const QString &path)
+QStringList loadMessageFile(const QString &path, const QStringList &previous)
 {
     if (!QFileInfo::exists(path))
         writeTextFile(path, {defaultMessageLine()});
-    return readTextFile(path);
+    return readTextFile(path, previous);
 }
 
 void saveMessageFile(const QString &path, const QStringList &lines)

@@ -10,7 +10,9 @@ QString defaultMessageLine();
 // Reads every line of the message file, first creating it with the default
 // line when it is missing. Throws QuilldayError on any input/output failure,
 // in which case nothing of the file is returned.
-QStringList loadMessageFile(const QString &path);
+// `previous` (the lines of an earlier read) only saves work: see
+// splitTextLines.
+QStringList loadMessageFile(const QString &path, const QStringList &previous = {});
 void saveMessageFile(const QString &path, const QStringList &lines);
 
 // One record as the evaluation sees it: the kind letter upper-cased (ASCII

@@ -9,13 +9,16 @@
 
 namespace qd {
 
-QStringList splitTextLines(QByteArrayView bytes);
+// Line k of `previous` is reused (shared, not copied) where line k of the
+// bytes reads as the same text, so re-reading an unchanged file allocates
+// next to nothing.
+QStringList splitTextLines(QByteArrayView bytes, const QStringList &previous = {});
 QByteArray joinTextLines(const QStringList &lines);
 
 // Reads a whole file; throws QuilldayError with the system's text when the
 // file cannot be opened or read to its end.
 QByteArray readFileBytes(const QString &path);
-QStringList readTextFile(const QString &path);
+QStringList readTextFile(const QString &path, const QStringList &previous = {});
 void writeTextFile(const QString &path, const QStringList &lines);
 
 } // namespace qd
