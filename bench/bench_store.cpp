@@ -18,8 +18,6 @@ private slots:
     void initTestCase();
     void loadAndEvaluate_data();
     void loadAndEvaluate();
-    void reRead_data() { sizes(); }
-    void reRead();
     void loadOnly_data() { sizes(); }
     void loadOnly();
     void evaluateOnly_data() { sizes(); }
@@ -85,21 +83,6 @@ void BenchStore::loadAndEvaluate()
     QCOMPARE(listed, records);
 }
 
-// What a calendar move does: the same file read again, with the lines of the
-// last read at hand to share, and evaluated for another date.
-void BenchStore::reRead()
-{
-    QFETCH(int, records);
-    const QString path = fileFor(records);
-    QStringList lines = loadMessageFile(path);
-    qsizetype listed = 0;
-    QBENCHMARK {
-        lines = loadMessageFile(path, lines);
-        listed = qsizetype(evaluate(lines, m_date, m_forms, Listing::Deferred).listed.size());
-    }
-    QCOMPARE(listed, records);
-}
-
 void BenchStore::loadOnly()
 {
     QFETCH(int, records);
@@ -114,7 +97,7 @@ void BenchStore::loadOnly()
 void BenchStore::evaluateOnly()
 {
     QFETCH(int, records);
-    const QStringList raw = loadMessageFile(fileFor(records));
+    const RawLines raw = loadMessageFile(fileFor(records));
     qsizetype listed = 0;
     QBENCHMARK {
         listed = qsizetype(evaluate(raw, m_date, m_forms).listed.size());

@@ -22,7 +22,7 @@ QString MessageListModel::display(int row) const
     // The record converted when it was evaluated, so this cannot throw; a
     // view must never see an exception all the same.
     try {
-        return qd::displayLine(m_raw[l.raw], *m_forms).value_or(QString());
+        return qd::displayLine(m_raw.bytes(l.raw), *m_forms).value_or(QString());
     } catch (const QuilldayError &) {
         return QString();
     }
@@ -37,7 +37,7 @@ void MessageListModel::setLines(std::vector<qd::ListedLine> lines)
     endResetModel();
 }
 
-void MessageListModel::setDeferredLines(std::vector<qd::ListedLine> lines, const QStringList &rawLines,
+void MessageListModel::setDeferredLines(std::vector<qd::ListedLine> lines, const qd::RawLines &rawLines,
                                         const qd::DateForms &forms)
 {
     beginResetModel();

@@ -21,13 +21,13 @@ public:
     void setLines(std::vector<qd::ListedLine> lines);
     // Lines evaluated with deferred display texts: a text is built from its
     // raw line when the view asks for it, which is only for the rows shown.
-    void setDeferredLines(std::vector<qd::ListedLine> lines, const QStringList &rawLines, const qd::DateForms &forms);
+    void setDeferredLines(std::vector<qd::ListedLine> lines, const qd::RawLines &rawLines, const qd::DateForms &forms);
     void clear();
     const qd::ListedLine &line(int row) const { return m_lines[size_t(row)]; }
     QString display(int row) const;
 
 private:
     std::vector<qd::ListedLine> m_lines;
-    QStringList m_raw; // the raw lines as evaluated (shared, not copied)
+    qd::RawLines m_raw; // the raw lines as evaluated (shared, not copied)
     std::optional<qd::DateForms> m_forms;
 };

@@ -15,6 +15,7 @@
 #include "ColourValue.h"
 #include "Appearance.h"
 #include "MonthCal.h"
+#include "RawLines.h"
 #include "Seams.h"
 #include "PrintSeam.h"
 
@@ -114,7 +115,7 @@ public:
     QString filePath(const QString &name) const;
 
     // Lists and counters.
-    QStringList AMListI;
+    qd::RawLines AMListI;
     QStringList TodayTexts; // the texts shown in TMMem, one per message
     int TotMess = 0;
     int TodMessTot = 0;

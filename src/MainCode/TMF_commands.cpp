@@ -118,7 +118,7 @@ void TMF::writeMessages(const QStringList &lines)
     // WriteM saves the raw list; if it fails, the old file is still whole on
     // disk, so the lists go back to it. Keeping the change would save it a
     // second time at the next OK, or at quit.
-    QStringList before = AMListI;
+    RawLines before = AMListI;
     const int beforeCount = TotMess;
     AMListI = lines;
     TotMess = int(lines.size());

@@ -13,9 +13,6 @@ using namespace qd;
 
 void TMF::ReadM()
 {
-    // The file is read whole every time; texts of lines that did not change
-    // are shared with the last read instead of being allocated anew.
-    const QStringList previous = AMListI;
     TotMess = 0;
     TodMessTot = 0;
     TMMem->clear();
@@ -24,7 +21,7 @@ void TMF::ReadM()
     AMListI.clear();
     m_messLoaded = false;
 
-    AMListI = loadMessageFile(filePath(MessFileName), previous);
+    AMListI = loadMessageFile(filePath(MessFileName));
     TotMess = int(AMListI.size());
     m_messLoaded = true;
 
@@ -46,5 +43,5 @@ void TMF::WriteM()
     if (!m_messLoaded)
         throw QuilldayError(QStringLiteral("The message file could not be read completely, so it was not "
                                            "overwritten; nothing was saved"));
-    saveMessageFile(filePath(MessFileName), AMListI.mid(0, TotMess));
+    saveMessageFile(filePath(MessFileName), AMListI, TotMess);
 }

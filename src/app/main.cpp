@@ -9,8 +9,17 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <malloc.h>
+
 int main(int argc, char *argv[])
 {
+    // Every move of the calendar reads the whole message file again (start-up
+    // does it twice): keep those few large blocks in the heap, where the next
+    // read reuses the same pages, instead of handing them back to the system
+    // and faulting them in anew each time.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+
     QApplication app(argc, argv);
     // The name under which the desktop shows the program; it also names the
     // per-user data folder (~/.local/share/Quillday).

@@ -57,7 +57,9 @@ QString numericDateFormat(const QString &format)
         }
         i = j;
     }
-    if (days != 1 || months != 1 || years != 1)
+    // The date text goes into the message file, so its separators must fit
+    // the file's character set too.
+    if (days != 1 || months != 1 || years != 1 || !fitsCharset(out))
         return FallbackDateFormat;
     return out;
 }

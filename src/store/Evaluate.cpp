@@ -5,124 +5,109 @@
 #include "Constants.h"
 #include "MessageFile.h"
 
-#include <QtAlgorithms>
+#include "Charset.h"
+#include "TextFile.h"
 
-#include <algorithm>
-#include <initializer_list>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace qd {
 
 namespace {
 
-// The per-date values every record is compared with, worked out once.
+// The per-date values every record is compared with, worked out once, as
+// the file's bytes.
 struct Target {
     QDate date;
-    QString dateText;
-    QString weekdayUpper;
-    QString monthText;
+    QByteArray dateText;
+    QByteArray weekdayUpper;
+    QByteArray monthText;
 };
 
-// A record read in place: the same fields as parseRecord gives, without
-// copying them out of the line.
+// A record read in place: the kind letter upper-cased (ASCII only), the
+// parameter as stored and the text field, as views into the line's bytes.
+// The text is found only when it is needed: most records are neither listed
+// with their text nor due on the date.
 struct RecordView {
-    QChar kind;
-    QStringView parameter;
-    QStringView text;
+    char kind = 0;
+    QByteArrayView parameter;
+    QByteArrayView rest; // everything after the first separator
+    bool hasText = false;
+    QByteArrayView text() const
+    {
+        if (!hasText)
+            return {};
+        const void *sep = std::memchr(rest.data(), char(FieldSepByte), size_t(rest.size()));
+        return sep ? rest.first(static_cast<const char *>(sep) - rest.data()) : rest;
+    }
 };
 
-// The first separator at or after `from`, or -1. Lines are short, so this
-// beats the general search, whose set-up costs more than the scan.
-qsizetype findSep(QStringView line, qsizetype from)
-{
-    const char16_t *p = reinterpret_cast<const char16_t *>(line.data());
-    const qsizetype n = line.size();
-    qsizetype i = from;
-#ifdef __SSE2__
-    const __m128i sep = _mm_set1_epi16(short(FieldSep));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const unsigned hit = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, sep)));
-        if (hit)
-            return i + qCountTrailingZeroBits(hit) / 2;
-    }
-#endif
-    for (; i < n; ++i) {
-        if (p[i] == FieldSep)
-            return i;
-    }
-    return -1;
-}
-
-RecordView viewRecord(QStringView line)
+RecordView viewRecord(QByteArrayView line)
 {
     RecordView r;
-    const qsizetype first = findSep(line, 0);
-    const QStringView rule = first < 0 ? line : line.first(first);
-    if (!rule.isEmpty()) {
-        QChar k = rule[0];
-        if (k >= QChar(u'a') && k <= QChar(u'z'))
-            k = QChar(char16_t(k.unicode() - 32));
+    const char *data = line.data();
+    const void *sep = line.isEmpty() ? nullptr : std::memchr(data, char(FieldSepByte), size_t(line.size()));
+    const qsizetype first = sep ? static_cast<const char *>(sep) - data : line.size();
+    if (first > 0) {
+        char k = data[0];
+        if (k >= 'a' && k <= 'z')
+            k = char(k - 32);
         r.kind = k;
-        r.parameter = rule.sliced(1);
+        r.parameter = line.sliced(1, first - 1);
     }
-    if (first >= 0) {
-        const qsizetype second = findSep(line, first + 1);
-        r.text = line.sliced(first + 1, (second < 0 ? line.size() : second) - first - 1);
+    if (sep) {
+        r.hasText = true;
+        r.rest = line.sliced(first + 1);
     }
     return r;
 }
 
-// One allocation per display line; there is one for every record.
-QString joined(std::initializer_list<QStringView> parts)
+bool sameBytes(QByteArrayView a, const QByteArray &b)
 {
-    qsizetype size = 0;
-    for (QStringView p : parts)
-        size += p.size();
-    QString out(size, Qt::Uninitialized);
-    QChar *dst = out.data();
-    for (QStringView p : parts) {
-        std::copy(p.begin(), p.end(), dst);
-        dst += p.size();
+    return a.size() == b.size() && std::memcmp(a.data(), b.constData(), size_t(a.size())) == 0;
+}
+
+QByteArray asciiUpperBytes(QByteArrayView text)
+{
+    QByteArray out = text.toByteArray();
+    for (char &c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
     }
     return out;
 }
 
-bool equalsAsciiUpper(QStringView text, const QString &upper)
+bool equalsAsciiUpper(QByteArrayView text, const QByteArray &upper)
 {
     if (text.size() != upper.size())
         return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t c = text[i].unicode();
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-        if (c != upper[i].unicode())
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+        if (c != upper[i])
             return false;
     }
     return true;
 }
 
-qint32 monthNumber(QStringView parameter)
+qint32 monthNumber(QByteArrayView parameter)
 {
     // Plain digits convert directly; anything else (blanks, signs, "$" hex,
     // errors) goes through the full Integer text rule.
     if (!parameter.isEmpty() && parameter.size() <= 9) {
         qint32 value = 0;
         bool plain = true;
-        for (QChar c : parameter) {
-            if (c < QChar(u'0') || c > QChar(u'9')) {
+        for (char c : parameter) {
+            if (c < '0' || c > '9') {
                 plain = false;
                 break;
             }
-            value = value * 10 + (c.unicode() - u'0');
+            value = value * 10 + (c - '0');
         }
         if (plain)
             return value;
     }
-    return StrToInt(parameter.toString());
+    return StrToInt(decodeLine(parameter));
 }
 
 // Builds the display line and returns whether the record falls on the date.
@@ -131,33 +116,35 @@ qint32 monthNumber(QStringView parameter)
 // With display null, only the conversions run and nothing is built.
 std::optional<bool> judge(const RecordView &r, const Target *t, const DateForms &forms, QString *display)
 {
-    switch (r.kind.unicode()) {
-    case u'N':
+    switch (r.kind) {
+    case 'N':
         if (display)
-            *display = joined({u"[N] ", r.parameter, u" > ", r.text});
-        return t && r.parameter == t->dateText;
-    case u'D':
+            *display = QStringLiteral("[N] ") + decodeLine(r.parameter) + QStringLiteral(" > ") + decodeLine(r.text());
+        return t && sameBytes(r.parameter, t->dateText);
+    case 'D':
         if (display)
-            *display = joined({u"[D] ", r.parameter, u" > ", r.text});
+            *display = QStringLiteral("[D] ") + decodeLine(r.parameter) + QStringLiteral(" > ") + decodeLine(r.text());
         return true;
-    case u'W':
+    case 'W':
         if (display)
-            *display = joined({u"[W] (", r.parameter, u") > ", r.text});
+            *display = QStringLiteral("[W] (") + decodeLine(r.parameter) + QStringLiteral(") > ") + decodeLine(r.text());
         return t && equalsAsciiUpper(r.parameter, t->weekdayUpper);
-    case u'M': {
+    case 'M': {
         const qint32 month = monthNumber(r.parameter);
-        // A number that names no month is shown as it is stored.
-        const QStringView name = (month >= 1 && month <= 12) ? QStringView(forms.shortMonthName(month)) : r.parameter;
-        if (display)
-            *display = joined({u"[M] (", name, u") > ", r.text});
-        return t && r.parameter == t->monthText;
+        if (display) {
+            // A number that names no month is shown as it is stored.
+            const QString name = (month >= 1 && month <= 12) ? forms.shortMonthName(month) : decodeLine(r.parameter);
+            *display = QStringLiteral("[M] (") + name + QStringLiteral(") > ") + decodeLine(r.text());
+        }
+        return t && sameBytes(r.parameter, t->monthText);
     }
-    case u'Y': {
-        const std::optional<QDate> when = forms.parseDate(r.parameter);
+    case 'Y': {
+        const QString parameter = decodeLine(r.parameter);
+        const std::optional<QDate> when = forms.parseDate(parameter);
         if (!when)
-            throw QuilldayError(dateError(r.parameter.toString()));
+            throw QuilldayError(dateError(parameter));
         if (display)
-            *display = joined({u"[Y] (", r.parameter, u") >", r.text});
+            *display = QStringLiteral("[Y] (") + parameter + QStringLiteral(") >") + decodeLine(r.text());
         return t && when->day() == t->date.day() && when->month() == t->date.month();
     }
     default:
@@ -167,14 +154,16 @@ std::optional<bool> judge(const RecordView &r, const Target *t, const DateForms 
 
 } // namespace
 
-Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &forms, Listing listing)
+Evaluation evaluate(const RawLines &rawLines, QDate date, const DateForms &forms, Listing listing)
 {
-    const Target target{date, forms.dateText(date), asciiUpper(forms.shortDayName(DateForms::weekdayOf(date))),
-                        QString::number(date.month())};
+    // The date forms only produce texts the files can hold.
+    const Target target{date, encodeText(forms.dateText(date)),
+                        asciiUpperBytes(encodeText(forms.shortDayName(DateForms::weekdayOf(date)))),
+                        QByteArray::number(date.month())};
     Evaluation ev;
-    ev.listed.reserve(rawLines.size());
+    ev.listed.reserve(size_t(rawLines.size()));
     for (int i = 0; i < rawLines.size(); ++i) {
-        const RecordView r = viewRecord(rawLines[i]);
+        const RecordView r = viewRecord(rawLines.bytes(i));
         QString display;
         std::optional<bool> falls;
         try {
@@ -186,18 +175,28 @@ Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &fo
         if (!falls)
             continue;
         if (*falls)
-            ev.matches.append(r.text.toString());
+            ev.matches.append(decodeLine(r.text()));
         ev.listed.push_back({std::move(display), i});
     }
     return ev;
 }
 
-std::optional<QString> displayLine(QStringView rawLine, const DateForms &forms)
+Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &forms, Listing listing)
+{
+    return evaluate(RawLines(rawLines), date, forms, listing);
+}
+
+std::optional<QString> displayLine(QByteArrayView rawLine, const DateForms &forms)
 {
     QString display;
     if (!judge(viewRecord(rawLine), nullptr, forms, &display))
         return std::nullopt;
     return display;
+}
+
+std::optional<QString> displayLine(QStringView rawLine, const DateForms &forms)
+{
+    return displayLine(encodeText(rawLine.toString()), forms);
 }
 
 } // namespace qd

@@ -1,6 +1,7 @@
 #pragma once
 // Which messages fall on a date, and how each is listed.
 #include "DateForms.h"
+#include "RawLines.h"
 
 #include <QDate>
 #include <QString>
@@ -28,11 +29,14 @@ struct Evaluation {
 // when asked (displayLine), instead of one text per record on every read.
 enum class Listing { Build, Deferred };
 
+Evaluation evaluate(const RawLines &rawLines, QDate date, const DateForms &forms,
+                    Listing listing = Listing::Build);
 Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &forms,
                     Listing listing = Listing::Build);
 
 // The display line of one record, or nullopt for a record of unknown kind.
 // Throws QuilldayError when an "M" or "Y" parameter does not convert.
+std::optional<QString> displayLine(QByteArrayView rawLine, const DateForms &forms);
 std::optional<QString> displayLine(QStringView rawLine, const DateForms &forms);
 
 } // namespace qd

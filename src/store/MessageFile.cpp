@@ -3,6 +3,7 @@
 #include "Constants.h"
 #include "Convert.h"
 #include "Fields.h"
+#include "SaveFile.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
@@ -14,16 +15,16 @@ QString defaultMessageLine()
     return QStringLiteral("D") + QChar(FieldSep) + QStringLiteral("Welcome to Quilday v") + Version;
 }
 
-QStringList loadMessageFile(const QString &path, const QStringList &previous)
+RawLines loadMessageFile(const QString &path)
 {
     if (!QFileInfo::exists(path))
         writeTextFile(path, {defaultMessageLine()});
-    return readTextFile(path, previous);
+    return RawLines::fromFileBytes(readFileBytes(path));
 }
 
-void saveMessageFile(const QString &path, const QStringList &lines)
+void saveMessageFile(const QString &path, const RawLines &lines, qsizetype count)
 {
-    writeTextFile(path, lines);
+    saveFile(path, lines.fileBytes(count < 0 ? lines.size() : count));
 }
 
 Record parseRecord(QStringView line)

@@ -72,51 +72,16 @@ QString decodeLine(QByteArrayView bytes, const ByteTable &table)
     return out;
 }
 
-// Whether the bytes decode to exactly this text.
-bool sameText(QByteArrayView bytes, const QString &text, const ByteTable &table)
-{
-    if (!table.usable || bytes.size() != text.size())
-        return false;
-    const uchar *src = reinterpret_cast<const uchar *>(bytes.data());
-    const char16_t *have = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-        if (_mm_movemask_epi8(block) != 0) {
-            for (qsizetype j = i; j < i + 16; ++j) {
-                if (table.chars[src[j]] != have[j])
-                    return false;
-            }
-            continue;
-        }
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(have + i));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(have + i + 8));
-        const __m128i eq = _mm_and_si128(_mm_cmpeq_epi16(_mm_unpacklo_epi8(block, zero), lo),
-                                         _mm_cmpeq_epi16(_mm_unpackhi_epi8(block, zero), hi));
-        if (_mm_movemask_epi8(eq) != 0xFFFF)
-            return false;
-    }
-#endif
-    for (; i < n; ++i) {
-        if (table.chars[src[i]] != have[i])
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
-QStringList splitTextLines(QByteArrayView bytes, const QStringList &previous)
+QString decodeLine(QByteArrayView bytes)
+{
+    return decodeLine(bytes, byteTable());
+}
+
+QStringList splitTextLines(QByteArrayView bytes)
 {
     const ByteTable &table = byteTable();
-    auto lineOf = [&](QByteArrayView line, qsizetype k) {
-        if (k < previous.size() && sameText(line, previous[k], table))
-            return previous[k];
-        return decodeLine(line, table);
-    };
     const qsizetype eof = bytes.indexOf(CtrlZ);
     if (eof >= 0)
         bytes = bytes.first(eof);
@@ -127,10 +92,10 @@ QStringList splitTextLines(QByteArrayView bytes, const QStringList &previous)
     while (start < size) {
         qsizetype cr = bytes.indexOf('\r', start);
         if (cr < 0) {
-            lines.append(lineOf(bytes.sliced(start), lines.size()));
+            lines.append(decodeLine(bytes.sliced(start), table));
             break;
         }
-        lines.append(lineOf(bytes.sliced(start, cr - start), lines.size()));
+        lines.append(decodeLine(bytes.sliced(start, cr - start), table));
         start = cr + 1;
         if (start < size && bytes[start] == '\n')
             ++start;
@@ -163,9 +128,9 @@ QByteArray readFileBytes(const QString &path)
     return bytes;
 }
 
-QStringList readTextFile(const QString &path, const QStringList &previous)
+QStringList readTextFile(const QString &path)
 {
-    return splitTextLines(readFileBytes(path), previous);
+    return splitTextLines(readFileBytes(path));
 }
 
 void writeTextFile(const QString &path, const QStringList &lines)

@@ -9,16 +9,15 @@
 
 namespace qd {
 
-// Line k of `previous` is reused (shared, not copied) where line k of the
-// bytes reads as the same text, so re-reading an unchanged file allocates
-// next to nothing.
-QStringList splitTextLines(QByteArrayView bytes, const QStringList &previous = {});
+QStringList splitTextLines(QByteArrayView bytes);
 QByteArray joinTextLines(const QStringList &lines);
+// One line's bytes as text; the same as decodeText, looked up byte by byte.
+QString decodeLine(QByteArrayView bytes);
 
 // Reads a whole file; throws QuilldayError with the system's text when the
 // file cannot be opened or read to its end.
 QByteArray readFileBytes(const QString &path);
-QStringList readTextFile(const QString &path, const QStringList &previous = {});
+QStringList readTextFile(const QString &path);
 void writeTextFile(const QString &path, const QStringList &lines);
 
 } // namespace qd

@@ -252,7 +252,7 @@ void TestMessageCommands::failedRemoveKeepsMessage()
     const QByteArray bytes = rec("D", "a") + rec("D", "b") + rec("D", "c");
     fx.putFile(MessFileName, bytes);
     TMF &mf = fx.start();
-    const QStringList raw = mf.AMListI;
+    const QStringList raw = mf.AMListI.toStringList();
     const QStringList before = listed(mf);
     showAddRem(mf);
     clickRow(mf, 1);
@@ -264,7 +264,7 @@ void TestMessageCommands::failedRemoveKeepsMessage()
     QCOMPARE(fx.prompter.errors().size(), 1);
     QVERIFY(fx.prompter.errors().first().startsWith(QStringLiteral("Could not save")));
     QCOMPARE(fx.file(MessFileName), bytes);
-    QCOMPARE(mf.AMListI, raw);
+    QCOMPARE(mf.AMListI.toStringList(), raw);
     QCOMPARE(mf.TotMess, 3);
     QCOMPARE(listed(mf), before);
     QCOMPARE(mf.selectedRecord(), 1);

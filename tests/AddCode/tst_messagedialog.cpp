@@ -235,7 +235,7 @@ void TestMessageDialog::cancelPaths()
     checkClosed(fx);
     QVERIFY(fx.prompter.shown.empty());
     QCOMPARE(fx.file(MessFileName), rec("D", "first"));
-    QCOMPARE(mf.AMListI, QStringList{QStringLiteral("D\u2021first")});
+    QCOMPARE(mf.AMListI.toStringList(), QStringList{QStringLiteral("D\u2021first")});
     // The dialog keeps its state until the next opening.
     QCOMPARE(af->MessIn->text(), QStringLiteral("draft"));
     QVERIFY(af->Weekly->isChecked());
@@ -300,7 +300,7 @@ void TestMessageDialog::refusedTexts()
     fx.putFile(MessFileName, before);
     TMF &mf = fx.start();
     TAF *af = fx.af();
-    const QStringList raw = mf.AMListI;
+    const QStringList raw = mf.AMListI.toStringList();
     const QStringList shown = listed(mf);
     showAddRem(mf);
     if (change) {
@@ -326,7 +326,7 @@ void TestMessageDialog::refusedTexts()
     QCOMPARE(af->MessIn->text(), typed);
     QCOMPARE(af->InsLine->text(), insLine);
     QCOMPARE(fx.file(MessFileName), before);
-    QCOMPARE(mf.AMListI, raw);
+    QCOMPARE(mf.AMListI.toStringList(), raw);
     QCOMPARE(mf.TotMess, 2);
     QCOMPARE(listed(mf), shown);
 }
@@ -372,7 +372,7 @@ void TestMessageDialog::failedWriteThenOkOnce()
     fx.putFile(MessFileName, before);
     TMF &mf = fx.start();
     TAF *af = fx.af();
-    const QStringList raw = mf.AMListI;
+    const QStringList raw = mf.AMListI.toStringList();
     showAddRem(mf);
     if (change) {
         clickRow(mf, 1);
@@ -395,7 +395,7 @@ void TestMessageDialog::failedWriteThenOkOnce()
              qPrintable(fx.prompter.errors().first()));
     // Nothing was saved, and nothing in memory says otherwise.
     QCOMPARE(fx.file(MessFileName), before);
-    QCOMPARE(mf.AMListI, raw);
+    QCOMPARE(mf.AMListI.toStringList(), raw);
     QCOMPARE(mf.TotMess, 2);
     QCOMPARE(mf.AMList->model()->rowCount(), 2);
     // The dialog is as the user left it.

@@ -1,6 +1,6 @@
-// Reading lines through the byte table, sharing the texts of an earlier
-// read, and evaluating without display texts must each give exactly what
-// the plain converter and the full evaluation give.
+// Reading lines through the byte table and evaluating without display texts
+// must each give exactly what the plain converter and the full evaluation
+// give.
 #include "Charset.h"
 #include "Constants.h"
 #include "DateForms.h"
@@ -17,8 +17,6 @@ class TestFastPaths : public QObject {
 private slots:
     void decodesEveryByteAtEveryPlace_data();
     void decodesEveryByteAtEveryPlace();
-    void sharesOnlyUnchangedLines_data();
-    void sharesOnlyUnchangedLines();
     void deferredListingMatchesFull_data();
     void deferredListingMatchesFull();
 };
@@ -49,42 +47,6 @@ void TestFastPaths::decodesEveryByteAtEveryPlace()
         const QStringList got = splitTextLines(line);
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0], decodeText(line));
-    }
-}
-
-void TestFastPaths::sharesOnlyUnchangedLines_data()
-{
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QByteArray>("after");
-    const QByteArray sep(1, char(FieldSepByte));
-    const QByteArray longText = "Nthe first sixteen bytes" + sep + "then a text of some length";
-    QTest::newRow("unchanged") << "D" + sep + "daily\r\n" + longText + "\r\n" << "D" + sep + "daily\r\n" + longText + "\r\n";
-    QTest::newRow("one letter changed in a block")
-        << longText + "\r\n" << QByteArray(longText).replace("first", "firsT") + "\r\n";
-    QTest::newRow("one letter changed in the tail")
-        << longText + "\r\n" << QByteArray(longText).replace("length", "lengtH") + "\r\n";
-    QTest::newRow("Windows-1252 letter changed")
-        << "D" + sep + "caf\xe9 \x80\r\n" << "D" + sep + "caf\xe8 \x80\r\n";
-    QTest::newRow("euro sign against its Latin-1 control") << QByteArray("x\x80y") << QByteArray("x\xc2\x80y");
-    QTest::newRow("line inserted") << QByteArray("one\r\ntwo\r\n") << QByteArray("new\r\none\r\ntwo\r\n");
-    QTest::newRow("line removed") << QByteArray("one\r\ntwo\r\nthree\r\n") << QByteArray("two\r\nthree\r\n");
-    QTest::newRow("longer line") << QByteArray("abc\r\n") << QByteArray("abcd\r\n");
-    QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << QByteArray("\r\nx\r\n");
-}
-
-void TestFastPaths::sharesOnlyUnchangedLines()
-{
-    QFETCH(QByteArray, before);
-    QFETCH(QByteArray, after);
-    const QStringList previous = splitTextLines(before);
-    const QStringList plain = splitTextLines(after);
-    const QStringList shared = splitTextLines(after, previous);
-    QCOMPARE(shared, plain);
-    for (qsizetype k = 0; k < shared.size(); ++k) {
-        const bool same = k < previous.size() && previous[k] == plain[k];
-        // An equal line shares the earlier text; any other is new.
-        QCOMPARE(same && !plain[k].isEmpty() && shared[k].constData() == previous[k].constData(),
-                 same && !plain[k].isEmpty());
     }
 }
 

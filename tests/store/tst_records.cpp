@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "Fields.h"
 #include "MessageFile.h"
+#include "RawLines.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -156,6 +157,11 @@ void TestRecords::readLines()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     QCOMPARE(splitTextLines(bytes), lines);
+    // The main window keeps the lines as the file's bytes: the same lines.
+    const RawLines raw = RawLines::fromFileBytes(bytes);
+    QCOMPARE(raw.toStringList(), lines);
+    QCOMPARE(raw.size(), lines.size());
+    QCOMPARE(raw, RawLines(lines));
 }
 
 void TestRecords::writeLines_data()
@@ -177,6 +183,8 @@ void TestRecords::writeLines()
     QFETCH(QByteArray, bytes);
     QCOMPARE(joinTextLines(lines), bytes);
     QCOMPARE(splitTextLines(bytes), lines);
+    QCOMPARE(RawLines(lines).fileBytes(lines.size()), bytes);
+    QCOMPARE(RawLines::fromFileBytes(bytes).fileBytes(lines.size()), bytes);
 }
 
 // A file read and written again is byte for byte the same once it is in the
@@ -241,11 +249,11 @@ void TestRecords::missingMessageFileGetsWelcome()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(MessFileName);
-    const QStringList lines = loadMessageFile(path);
+    const QStringList lines = loadMessageFile(path).toStringList();
     QCOMPARE(fileBytes(path), QByteArray("D\x87Welcome to Quilday v3.20\r\n"));
     QCOMPARE(lines, QStringList{sepLine("D|Welcome to Quilday v3.20")});
     // Once it exists it is read, not recreated.
-    QCOMPARE(loadMessageFile(path), lines);
+    QCOMPARE(loadMessageFile(path).toStringList(), lines);
     QCOMPARE(fileBytes(path), QByteArray("D\x87Welcome to Quilday v3.20\r\n"));
 }
 
@@ -254,7 +262,7 @@ void TestRecords::emptyMessageFileStaysEmpty()
     QTemporaryDir dir;
     const QString path = dir.filePath(MessFileName);
     putFile(path, QByteArray());
-    QCOMPARE(loadMessageFile(path), QStringList());
+    QCOMPARE(loadMessageFile(path).toStringList(), QStringList());
     QCOMPARE(fileBytes(path), QByteArray());
 }
 
@@ -263,14 +271,14 @@ void TestRecords::saveMessageFileLayout()
     QTemporaryDir dir;
     const QString path = dir.filePath(MessFileName);
     putFile(path, QByteArray(5000, 'z'));
-    saveMessageFile(path, {sepLine("D|a"), sepLine("n01/02/2024|b|extra"), QString(), sepLine("Y5/3/2020|\u00e4")});
+    saveMessageFile(path, QStringList{sepLine("D|a"), sepLine("n01/02/2024|b|extra"), QString(), sepLine("Y5/3/2020|\u00e4")});
     QCOMPARE(fileBytes(path), QByteArray("D\x87" "a\r\nn01/02/2024\x87" "b\x87" "extra\r\n\r\nY5/3/2020\x87\xe4\r\n"));
 
     // The last message removed: an empty file, not a missing one.
-    saveMessageFile(path, {});
+    saveMessageFile(path, RawLines());
     QVERIFY(QFile::exists(path));
     QCOMPARE(fileBytes(path), QByteArray());
-    QCOMPARE(loadMessageFile(path), QStringList());
+    QCOMPARE(loadMessageFile(path).toStringList(), QStringList());
 }
 
 // A failed read must not look like an empty file, or the next write would
@@ -292,7 +300,7 @@ void TestRecords::moreThan65535RecordsKept()
     for (int i = 0; i < MaxMessages + 10; ++i)
         lines << sepLine("D|") + QString::number(i);
     saveMessageFile(path, lines);
-    const QStringList back = loadMessageFile(path);
+    const QStringList back = loadMessageFile(path).toStringList();
     QCOMPARE(back.size(), MaxMessages + 10);
     QCOMPARE(back, lines);
 }

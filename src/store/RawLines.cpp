@@ -1,0 +1,104 @@
+#include "RawLines.h"
+
+#include "Charset.h"
+#include "Constants.h"
+#include "TextFile.h"
+
+#include <cstring>
+
+namespace qd {
+
+RawLines::RawLines(const QStringList &lines)
+{
+    qsizetype total = 0;
+    for (const QString &line : lines)
+        total += line.size();
+    m_data.reserve(total);
+    auto spans = std::make_shared<std::vector<Span>>();
+    spans->reserve(size_t(lines.size()));
+    for (const QString &line : lines) {
+        const QByteArray bytes = encodeText(line);
+        spans->push_back({m_data.size(), bytes.size()});
+        m_data += bytes;
+    }
+    m_spans = std::move(spans);
+}
+
+RawLines RawLines::fromFileBytes(QByteArray bytes)
+{
+    const qsizetype eof = bytes.indexOf(CtrlZ);
+    if (eof >= 0)
+        bytes.truncate(eof);
+    const qsizetype size = bytes.size();
+    const char *data = bytes.constData();
+
+    auto spans = std::make_shared<std::vector<Span>>();
+    // Message lines run to some fifty bytes: a first guess saves regrowing.
+    spans->reserve(size_t(size / 40 + 16));
+    qsizetype start = 0;
+    while (start < size) {
+        const void *cr = std::memchr(data + start, '\r', size_t(size - start));
+        if (!cr) {
+            spans->push_back({start, size - start});
+            break;
+        }
+        const qsizetype end = static_cast<const char *>(cr) - data;
+        spans->push_back({start, end - start});
+        start = end + 1;
+        if (start < size && data[start] == '\n')
+            ++start;
+    }
+    RawLines lines;
+    lines.m_data = std::move(bytes);
+    lines.m_spans = std::move(spans);
+    return lines;
+}
+
+QString RawLines::at(qsizetype i) const
+{
+    return decodeLine(bytes(i));
+}
+
+QStringList RawLines::mid(qsizetype pos, qsizetype length) const
+{
+    const qsizetype end = length < 0 ? size() : qMin(size(), pos + length);
+    QStringList out;
+    out.reserve(qMax<qsizetype>(0, end - pos));
+    for (qsizetype i = pos; i < end; ++i)
+        out.append(at(i));
+    return out;
+}
+
+QByteArray RawLines::fileBytes(qsizetype count) const
+{
+    count = qMin(count, size());
+    QByteArray out;
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        total += (*m_spans)[size_t(i)].length + 2;
+    out.reserve(total);
+    for (qsizetype i = 0; i < count; ++i) {
+        out += bytes(i);
+        out += "\r\n";
+    }
+    return out;
+}
+
+void RawLines::clear()
+{
+    m_data.clear();
+    m_spans.reset();
+}
+
+bool RawLines::operator==(const RawLines &other) const
+{
+    if (size() != other.size())
+        return false;
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (bytes(i) != other.bytes(i))
+            return false;
+    }
+    return true;
+}
+
+} // namespace qd
