@@ -132,6 +132,8 @@ void TestConvert::numericDateRule_data()
     QTest::newRow("quoted word") << "dd 'de' MM yy" << "dd/MM/yyyy";
     QTest::newRow("weekday name") << "ddd dd/MM/yy" << "dd/MM/yyyy";
     QTest::newRow("no year") << "dd/MM" << "dd/MM/yyyy";
+    // ar_EG marks the direction around its slashes; the file cannot hold that.
+    QTest::newRow("separator outside the character set") << QString::fromUtf8("d\u200f/M\u200f/yyyy") << "dd/MM/yyyy";
 }
 
 void TestConvert::numericDateRule()
