@@ -204,6 +204,7 @@ private:
     void setupCommands();
     void setupAppearance();
     void setupPrefs();
+    void writeSchemes(const QStringList &lines);
     void setupInfo();
     void FormCreate();
     void quitNow();

@@ -220,9 +220,9 @@ void TMF::AddSchClick()
         prompter().notice(QStringLiteral("This name cannot be used: ") + *why);
         return;
     }
-    SListI.append(schemeLine(name, look()));
-    ++SchCount;
-    WriteS();
+    QStringList lines = SListI.mid(0, SchCount);
+    lines.append(schemeLine(name, look()));
+    writeSchemes(lines);
     ReadS();
 }
 
@@ -235,10 +235,27 @@ void TMF::RemSchClick()
     }
     if (!prompter().ask(Prompter::Question::YesNo, QStringLiteral("Really delete this scheme?")))
         return;
-    SListI.removeAt(row);
-    --SchCount;
-    WriteS();
+    QStringList lines = SListI.mid(0, SchCount);
+    lines.removeAt(row);
+    writeSchemes(lines);
     ReadS();
+}
+
+void TMF::writeSchemes(const QStringList &lines)
+{
+    // If the save fails the old file is still whole: the lists go back to it,
+    // or the next Add would save the failed scheme as well.
+    const QStringList before = SListI;
+    const int beforeCount = SchCount;
+    SListI = lines;
+    SchCount = int(lines.size());
+    try {
+        WriteS();
+    } catch (...) {
+        SListI = before;
+        SchCount = beforeCount;
+        throw;
+    }
 }
 
 void TMF::AppSchClick()

@@ -3,6 +3,7 @@
 // their real widgets.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "FullDisk.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -13,8 +14,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace qd {
 
@@ -85,30 +84,5 @@ inline void clickDay(MonthCal *cal, int day)
     }
     QFAIL("day not found");
 }
-
-// Makes every write of a non-empty file fail, as on a full disk; the old
-// file stays as it is. Permissions would not do: the tests may run as root.
-class FullDisk {
-public:
-    FullDisk()
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit none = m_old;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~FullDisk() { release(); }
-    void release()
-    {
-        if (m_active)
-            setrlimit(RLIMIT_FSIZE, &m_old);
-        m_active = false;
-    }
-
-private:
-    rlimit m_old {};
-    bool m_active = true;
-};
 
 } // namespace qd

@@ -1,6 +1,7 @@
 // Colour schemes on the Preferences page: add, apply and remove.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "FullDisk.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,6 +49,7 @@ private slots:
     void nothingSelected();
     void remove();
     void removeAllLeavesEmptyFile();
+    void failedSaveChangesNothing();
 };
 
 void TestSchemes::firstRunLists()
@@ -228,6 +230,32 @@ void TestSchemes::removeAllLeavesEmptyFile()
     QCOMPARE(next.SList->count(), 0);
     next.PrepExit();
     QCOMPARE(fx.file(SchFileName), QByteArray());
+}
+
+void TestSchemes::failedSaveChangesNothing()
+{
+    AppFixture fx;
+    fx.putFile(SchFileName, Two);
+    TMF &mf = fx.start();
+    {
+        FullDisk full;
+        fx.prompter.answerInput(QStringLiteral("Evening"));
+        QTest::mouseClick(mf.AddSch, Qt::LeftButton);
+        select(mf, 0);
+        fx.prompter.answerAsk(true);
+        QTest::mouseClick(mf.RemSch, Qt::LeftButton);
+    }
+    QCOMPARE(fx.prompter.errors().size(), 2);
+    QCOMPARE(fx.file(SchFileName), Two);
+    QCOMPARE(mf.SListI.size(), 2);
+    QCOMPARE(mf.SchCount, 2);
+    // With room again, the next Add saves exactly one new scheme.
+    fx.prompter.answerInput(QStringLiteral("Night"));
+    QTest::mouseClick(mf.AddSch, Qt::LeftButton);
+    QCOMPARE(names(mf), QStringList({"One", "Two", "Night"}));
+    mf.PrepExit();
+    QCOMPARE(fx.file(SchFileName).count("Night"), 1);
+    QCOMPARE(fx.file(SchFileName).count("Evening"), 0);
 }
 
 QTEST_MAIN(TestSchemes)
