@@ -1,5 +1,6 @@
 #include "QtSeams.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -13,16 +14,25 @@ namespace {
 const QString AppTitle = QStringLiteral("Quillday");
 }
 
+QWidget *QtPrompter::owner() const
+{
+    // Over whichever window is in front: the main window is hidden while the
+    // message dialog shows.
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return m_parent;
+}
+
 void QtPrompter::error(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, AppTitle, text + QLatin1Char('.'), QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Critical, AppTitle, text + QLatin1Char('.'), QMessageBox::Ok, owner());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 void QtPrompter::notice(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, AppTitle, text, QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::NoIcon, AppTitle, text, QMessageBox::Ok, owner());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -32,7 +42,7 @@ bool QtPrompter::ask(Question kind, const QString &text)
     const bool yesNo = kind == Question::YesNo;
     QMessageBox box(yesNo ? QMessageBox::Information : QMessageBox::Question,
                     yesNo ? QStringLiteral("Information") : QStringLiteral("Confirm"), text, QMessageBox::NoButton,
-                    m_parent);
+                    owner());
     box.setTextFormat(Qt::PlainText);
     QPushButton *first = box.addButton(yesNo ? QStringLiteral("&Yes") : QStringLiteral("OK"),
                                        yesNo ? QMessageBox::YesRole : QMessageBox::AcceptRole);
@@ -46,7 +56,7 @@ bool QtPrompter::ask(Question kind, const QString &text)
 
 std::optional<QString> QtPrompter::input(const QString &caption, const QString &prompt, const QString &initial)
 {
-    QInputDialog dialog(m_parent);
+    QInputDialog dialog(owner());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(initial);
@@ -59,7 +69,7 @@ std::optional<QString> QtPrompter::input(const QString &caption, const QString &
 
 std::optional<QColor> QtPrompter::chooseColour(const QColor &initial)
 {
-    const QColor chosen = QColorDialog::getColor(initial, m_parent);
+    const QColor chosen = QColorDialog::getColor(initial, owner());
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;
@@ -68,7 +78,7 @@ std::optional<QColor> QtPrompter::chooseColour(const QColor &initial)
 std::optional<QFont> QtPrompter::chooseFont(const QFont &initial)
 {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, m_parent);
+    const QFont chosen = QFontDialog::getFont(&ok, initial, owner());
     if (!ok)
         return std::nullopt;
     return chosen;

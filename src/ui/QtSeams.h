@@ -16,6 +16,9 @@ public:
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial) override;
     std::optional<QColor> chooseColour(const QColor &initial) override;
     std::optional<QFont> chooseFont(const QFont &initial) override;
+
+private:
+    QWidget *owner() const;
 };
 
 } // namespace qd
