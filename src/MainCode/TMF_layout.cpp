@@ -117,6 +117,8 @@ void TMF::buildTodayPage()
     DateDisp = makeLabel(InfoPan, "DateDisp", QRect(8, 192, 97, 16), QString(), true);
 
     CalVis = makePanel(Today, "CalVis", QRect(280, 8, 281, 225), Border::Double);
+    // Opaque: while shown it covers the information panel and part of TMMem.
+    CalVis->setAutoFillBackground(true);
     MonthNameDisp = makeLabel(CalVis, "MonthNameDisp", QRect(16, 8, 257, 25), QString(), true);
     Cal = new MonthCal(clock().now().date(), CalVis);
     Cal->setObjectName(QStringLiteral("Cal"));

@@ -2,64 +2,174 @@
 
 #include "Error.h"
 
-#include <QAbstractItemView>
+#include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QSignalBlocker>
+#include <QLocale>
+#include <QTableView>
 
 namespace qd {
 
 namespace {
 const QString EncodeError = QStringLiteral("Invalid argument to date encode");
+}
 
-// Qt's grid moves an arrow key's step to the nearest day in range, so Up
-// from the 3rd would select the 1st and Down from the 28th the 31st. A step
-// onto an empty cell must select nothing, so such keys stop here.
-class ArrowFence : public QObject {
+// Row 0 holds the weekday names; rows 1 to 6 the weeks, the 1st in row 1.
+class MonthModel : public QAbstractTableModel {
 public:
-    ArrowFence(const MonthCal *cal, QObject *parent) : QObject(parent), m_cal(cal) {}
+    using QAbstractTableModel::QAbstractTableModel;
 
-    bool eventFilter(QObject *watched, QEvent *event) override
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 7; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 7; }
+
+    // The day in a cell, or 0 for the header row and the empty cells.
+    int dayAt(int row, int column) const
     {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool rtl = m_cal->layoutDirection() == Qt::RightToLeft;
-        int step = 0;
-        switch (key->key()) {
-        case Qt::Key_Up: step = -7; break;
-        case Qt::Key_Down: step = 7; break;
-        case Qt::Key_Left: step = rtl ? 1 : -1; break;
-        case Qt::Key_Right: step = rtl ? -1 : 1; break;
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            return true; // would change the month
-        default: return QObject::eventFilter(watched, event);
-        }
-        const QDate from = m_cal->date();
-        const QDate to = from.addDays(step);
-        return to.month() != from.month() || to.year() != from.year();
+        if (row < 1)
+            return 0;
+        const int day = (row - 1) * 7 + column - m_firstColumn + 1;
+        return day >= 1 && day <= m_days ? day : 0;
+    }
+    QModelIndex indexOfDay(int day) const
+    {
+        const int cell = day - 1 + m_firstColumn;
+        return index(1 + cell / 7, cell % 7);
     }
 
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        if (role != Qt::DisplayRole)
+            return {};
+        if (index.row() == 0) {
+            const int qtDay = index.column() == 0 ? 7 : index.column(); // Qt counts Monday as 1
+            return QLocale().dayName(qtDay, QLocale::ShortFormat);
+        }
+        const int day = dayAt(index.row(), index.column());
+        return day > 0 ? QVariant(day) : QVariant();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (index.row() == 0)
+            return Qt::ItemIsEnabled;
+        return dayAt(index.row(), index.column()) > 0 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void setMonth(QDate first)
+    {
+        beginResetModel();
+        m_firstColumn = first.dayOfWeek() % 7; // Sunday is column 0
+        m_days = first.daysInMonth();
+        m_shown = first;
+        endResetModel();
+    }
+    QDate shown() const { return m_shown; }
+
 private:
-    const MonthCal *m_cal;
+    int m_firstColumn = 0;
+    int m_days = 31;
+    QDate m_shown;
 };
+
+namespace {
+
+// The grid only reports which day the user picked; the calendar applies its
+// rules. Steps that would leave the month, and the mouse wheel, do nothing.
+class DayGrid : public QTableView {
+public:
+    DayGrid(MonthCal *cal, MonthModel *model)
+        : QTableView(cal), m_cal(cal), m_model(model)
+    {
+        setModel(model);
+        horizontalHeader()->hide();
+        verticalHeader()->hide();
+        horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        horizontalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setMinimumSectionSize(1);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setShowGrid(true);
+        setTabKeyNavigation(false);
+        setCornerButtonEnabled(false);
+        setFrameShape(QFrame::NoFrame);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QDate from = m_cal->date();
+        QDate to;
+        switch (event->key()) {
+        case Qt::Key_Up: to = from.addDays(-7); break;
+        case Qt::Key_Down: to = from.addDays(7); break;
+        case Qt::Key_Left: to = from.addDays(layoutDirection() == Qt::RightToLeft ? 1 : -1); break;
+        case Qt::Key_Right: to = from.addDays(layoutDirection() == Qt::RightToLeft ? -1 : 1); break;
+        case Qt::Key_Home: to = QDate(from.year(), from.month(), 1); break;
+        case Qt::Key_End: to = QDate(from.year(), from.month(), from.daysInMonth()); break;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            event->accept();
+            return;
+        default:
+            event->ignore(); // Tab, Enter, Escape and the rest belong to the window
+            return;
+        }
+        event->accept();
+        if (to.month() == from.month() && to.year() == from.year())
+            m_cal->setDay(to.day());
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        setFocus(Qt::MouseFocusReason);
+        if (event->button() != Qt::LeftButton)
+            return;
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (const int day = index.isValid() ? m_model->dayAt(index.row(), index.column()) : 0)
+            m_cal->setDay(day);
+    }
+    void mouseMoveEvent(QMouseEvent *) override {}
+    void mouseReleaseEvent(QMouseEvent *) override {}
+    void mouseDoubleClickEvent(QMouseEvent *) override {}
+    void wheelEvent(QWheelEvent *event) override { event->accept(); }
+
+private:
+    MonthCal *m_cal;
+    MonthModel *m_model;
+};
+
 } // namespace
 
 MonthCal::MonthCal(QDate today, QWidget *parent)
-    : QCalendarWidget(parent)
+    : QWidget(parent)
 {
-    setFirstDayOfWeek(Qt::Sunday);
-    setNavigationBarVisible(false);
-    setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
-    setDateEditEnabled(false);
-    setGridVisible(true);
+    m_model = new MonthModel(this);
+    m_grid = new DayGrid(this, m_model);
+    setFocusProxy(m_grid);
+    QPalette p = m_grid->palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    m_grid->setPalette(p);
     showDate(today);
-    if (auto *view = findChild<QAbstractItemView *>())
-        view->installEventFilter(new ArrowFence(this, this));
-    connect(this, &QCalendarWidget::selectionChanged, this, &MonthCal::userSelected);
 }
+
+QDate MonthCal::selectedDate() const
+{
+    const QModelIndexList rows = m_grid->selectionModel()->selectedIndexes();
+    if (rows.isEmpty())
+        return {};
+    const QDate shown = m_model->shown();
+    return QDate(shown.year(), shown.month(), m_model->dayAt(rows.first().row(), rows.first().column()));
+}
+
+int MonthCal::monthShown() const { return m_model->shown().month(); }
+int MonthCal::yearShown() const { return m_model->shown().year(); }
 
 void MonthCal::setDay(int value)
 {
@@ -105,53 +215,31 @@ void MonthCal::take(QDate date)
 
 void MonthCal::showDate(QDate date)
 {
+    const bool newMonth = !m_date.isValid() || date.year() != m_date.year() || date.month() != m_date.month();
     m_date = date;
-    // Limiting the range to the month shown keeps clicks and arrow keys from
-    // ever selecting a day of another month.
-    const QSignalBlocker block(this);
-    const QDate first(date.year(), date.month(), 1);
-    setDateRange(first, first.addDays(first.daysInMonth() - 1));
-    setCurrentPage(date.year(), date.month());
-    setSelectedDate(date);
-}
-
-void MonthCal::userSelected()
-{
-    const QDate picked = selectedDate();
-    if (picked.year() == m_date.year() && picked.month() == m_date.month()) {
-        setDay(picked.day());
-        return;
-    }
-    showDate(m_date);
+    if (newMonth)
+        m_model->setMonth(QDate(date.year(), date.month(), 1));
+    const QModelIndex cell = m_model->indexOfDay(date.day());
+    m_grid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
 }
 
 void MonthCal::setColor(const QColor &colour)
 {
-    if (auto *view = findChild<QAbstractItemView *>()) {
-        QPalette p = view->palette();
-        p.setColor(QPalette::Base, colour);
-        p.setColor(QPalette::Window, colour);
-        view->setPalette(p);
-    }
-    QPalette p = palette();
+    QPalette p = m_grid->palette();
     p.setColor(QPalette::Base, colour);
-    setPalette(p);
+    p.setColor(QPalette::Window, colour);
+    m_grid->setPalette(p);
 }
 
 QColor MonthCal::color() const
 {
-    if (auto *view = findChild<QAbstractItemView *>())
-        return view->palette().color(QPalette::Base);
-    return palette().color(QPalette::Base);
+    return m_grid->palette().color(QPalette::Base);
 }
 
-void MonthCal::paintCell(QPainter *painter, const QRect &rect, QDate date) const
+void MonthCal::resizeEvent(QResizeEvent *event)
 {
-    if (date.year() != m_date.year() || date.month() != m_date.month()) {
-        painter->fillRect(rect, color());
-        return;
-    }
-    QCalendarWidget::paintCell(painter, rect, date);
+    QWidget::resizeEvent(event);
+    m_grid->setGeometry(rect());
 }
 
 } // namespace qd

@@ -6,14 +6,20 @@
 // argument to date encode". A whole date is set in one step. Each real change
 // emits changed() once; nothing else does.
 //
-// Drawn Sunday first, without navigation bar or week numbers; the cells
-// outside the month stay empty and cannot be selected.
-#include <QCalendarWidget>
+// Drawn as a grid of seven columns, Sunday first, and seven rows: the
+// weekday names, then the weeks of the month with the 1st in the first week
+// row. Cells outside the month stay empty and cannot be selected, neither
+// with the mouse nor with the arrow keys.
 #include <QDate>
+#include <QWidget>
+
+class QTableView;
 
 namespace qd {
 
-class MonthCal : public QCalendarWidget {
+class MonthModel;
+
+class MonthCal : public QWidget {
     Q_OBJECT
 public:
     MonthCal(QDate today, QWidget *parent);
@@ -22,6 +28,10 @@ public:
     int day() const { return m_date.day(); }
     int month() const { return m_date.month(); }
     int year() const { return m_date.year(); }
+    // The date the grid shows as selected, and the month it shows.
+    QDate selectedDate() const;
+    int monthShown() const;
+    int yearShown() const;
 
     void setDay(int value);
     void setMonth(int value);
@@ -35,14 +45,15 @@ signals:
     void changed();
 
 protected:
-    void paintCell(QPainter *painter, const QRect &rect, QDate date) const override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void take(QDate date);
     void showDate(QDate date);
-    void userSelected();
 
     QDate m_date;
+    MonthModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
 };
 
 } // namespace qd

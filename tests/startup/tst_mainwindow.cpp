@@ -58,6 +58,7 @@ private slots:
     void refusedStepReportsAndKeepsDate();
     void todayButtonWhilePanelHidden();
     void panelAndKeyToggle();
+    void calendarPanelCoversTheInformationPanel();
     void listFlowsIntoColumns();
     void textsShowAsPlainText();
 };
@@ -226,6 +227,23 @@ void TestMainWindow::panelAndKeyToggle()
     QCOMPARE(mf.KeyMem->toPlainText().split('\n').value(0), QStringLiteral("[N] <Date>\tOne date only"));
     mf.KeyMenu->trigger();
     QVERIFY(mf.KeyPan->isHidden());
+}
+
+void TestMainWindow::calendarPanelCoversTheInformationPanel()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    mf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    mf.Timer3Timer();
+    QTest::mouseClick(mf.ShowCal, Qt::LeftButton);
+    QVERIFY(mf.CalVis->geometry().contains(mf.InfoPan->geometry()));
+    // What shows in the panel's place must not depend on what lies under it.
+    const QImage over = mf.Today->grab(mf.CalVis->geometry()).toImage();
+    mf.InfoPan->hide();
+    mf.TMMem->hide();
+    const QImage alone = mf.Today->grab(mf.CalVis->geometry()).toImage();
+    QCOMPARE(over, alone);
 }
 
 void TestMainWindow::listFlowsIntoColumns()

@@ -19,9 +19,7 @@ const QString EncodeError = QStringLiteral("Invalid argument to date encode");
 QModelIndex cellOf(QAbstractItemView *view, QDate date)
 {
     const QDate first(date.year(), date.month(), 1);
-    int offset = first.dayOfWeek() % 7; // Sunday 0
-    if (offset == 0)
-        offset = 7;
+    const int offset = first.dayOfWeek() % 7; // Sunday 0
     const int pos = offset + date.day() - 1;
     return view->model()->index(1 + pos / 7, pos % 7);
 }
@@ -40,6 +38,8 @@ private slots:
     void arrowKeys_data();
     void arrowKeys();
     void wheelKeepsTheMonth();
+    void gridLayout_data();
+    void gridLayout();
 };
 
 void TestMonthCal::setElement_data()
@@ -273,6 +273,46 @@ void TestMonthCal::wheelKeepsTheMonth()
         QCOMPARE(cal.date(), QDate(2024, 3, 15));
     }
     QCOMPARE(changed.count(), 0);
+}
+
+void TestMonthCal::gridLayout_data()
+{
+    QTest::addColumn<QDate>("month");
+    QTest::addColumn<int>("firstColumn"); // of the 1st, in the first week row
+    QTest::addColumn<int>("lastRow");     // of the last day
+    QTest::newRow("starts on a Sunday") << QDate(2026, 2, 1) << 0 << 4;
+    QTest::newRow("starts on a Friday") << QDate(2024, 3, 1) << 5 << 6;
+    QTest::newRow("starts on a Saturday, six weeks") << QDate(2026, 8, 1) << 6 << 6;
+}
+
+void TestMonthCal::gridLayout()
+{
+    QFETCH(QDate, month);
+    QFETCH(int, firstColumn);
+    QFETCH(int, lastRow);
+    MonthCal cal(month, nullptr);
+    auto *view = cal.findChild<QAbstractItemView *>();
+    QVERIFY(view);
+    QAbstractItemModel *model = view->model();
+    QCOMPARE(model->rowCount(), 7);
+    QCOMPARE(model->columnCount(), 7);
+    QCOMPARE(model->index(0, 0).data().toString(), QLocale().dayName(7, QLocale::ShortFormat));
+    QCOMPARE(model->index(1, firstColumn).data().toInt(), 1);
+    const int last = month.daysInMonth();
+    const int cell = firstColumn + last - 1;
+    QCOMPARE(cell / 7 + 1, lastRow);
+    QCOMPARE(model->index(lastRow, cell % 7).data().toInt(), last);
+    // Every other cell of the week rows is empty and cannot be selected.
+    int days = 0;
+    for (int r = 1; r < 7; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            const QModelIndex idx = model->index(r, c);
+            const bool isDay = idx.data().isValid();
+            days += isDay;
+            QCOMPARE(bool(idx.flags() & Qt::ItemIsSelectable), isDay);
+        }
+    }
+    QCOMPARE(days, last);
 }
 
 QTEST_MAIN(TestMonthCal)
