@@ -181,6 +181,9 @@ void TMF::buildAddRemPage()
     KeyPan->setBackgroundRole(QPalette::Button);
     KeyHead = makeLabel(KeyPan, "KeyHead", QRect(8, 8, 313, 16), QStringLiteral("A key to the dates"), true);
     KeyMem = makeMemo(KeyPan, "KeyMem", QRect(8, 32, 313, 113), false);
+    // Narrow tab stops keep the six lines to two columns in the small box.
+    KeyMem->setTabStopDistance(45);
+    KeyMem->setLineWrapMode(QPlainTextEdit::NoWrap);
     KeyMem->setPlainText(QStringLiteral("[N] <Date>\tOne date only\n"
                                         "[D]\t\tEvery day\n"
                                         "[W] (DOW)\tSpecified day of week\n"
