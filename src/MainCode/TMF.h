@@ -14,6 +14,7 @@
 #include "MessageHost.h"
 #include "ColourValue.h"
 #include "Appearance.h"
+#include "PrefsFile.h"
 #include "MonthCal.h"
 #include "RawLines.h"
 #include "Seams.h"
@@ -205,6 +206,7 @@ private:
     void setupAppearance();
     void setupPrefs();
     void writeSchemes(const QStringList &lines);
+    qd::PrefsState currentPrefs() const;
     void setupInfo();
     void FormCreate();
     void quitNow();

@@ -46,9 +46,9 @@ void TMF::setupPrefs()
 
 // ---- preferences ----------------------------------------------------------
 
-void TMF::ReadP()
+// The settings as the controls hold them now.
+PrefsState TMF::currentPrefs() const
 {
-    m_prefLoaded = false;
     PrefsState s;
     s.clock = Clock->isChecked();
     s.jotter = Jotter->isChecked();
@@ -56,6 +56,13 @@ void TMF::ReadP()
     s.look = look();
     s.runTimes = RunTimes;
     s.passiveDate = PassiveDate;
+    return s;
+}
+
+void TMF::ReadP()
+{
+    m_prefLoaded = false;
+    PrefsState s = currentPrefs();
 
     const QStringList lines = loadPrefsFile(filePath(PrefFileName), RunTimes);
     // The file is in memory now; from here on the quit rewrites it, so a bad
@@ -88,12 +95,7 @@ void TMF::WriteP()
 {
     if (!m_prefLoaded)
         throw QuilldayError(QStringLiteral("The preferences file was not read, so it was not overwritten"));
-    PrefsState s;
-    s.clock = Clock->isChecked();
-    s.jotter = Jotter->isChecked();
-    s.calOn = !CalVis->isHidden();
-    s.look = look();
-    s.runTimes = RunTimes;
+    const PrefsState s = currentPrefs();
     const QDateTime now = clock().now();
     const QString lastLoaded = m_forms.timeText(now.time()) + QStringLiteral(" on ") + m_forms.dateText(now.date());
     savePrefsFile(filePath(PrefFileName), writePrefsLines(s, lastLoaded, m_forms.dateText(now.date())));
