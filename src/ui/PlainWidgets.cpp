@@ -72,7 +72,9 @@ QPushButton *makeButton(QWidget *parent, const char *name, QRect geometry, const
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    // Enter on a focused button presses it, as Space does. Neither window
+    // has a default button: outside a dialog class this only concerns focus.
+    button->setAutoDefault(true);
     return button;
 }
 

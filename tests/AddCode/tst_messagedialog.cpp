@@ -253,8 +253,12 @@ void TestMessageDialog::enterElsewhereSavesNothing()
     QTest::keyClicks(af->MessIn, QStringLiteral("typed"));
     QTest::keyClick(af->Daily, Qt::Key_Return);
     QTest::keyClick(af->ACal->findChild<QAbstractItemView *>(), Qt::Key_Return);
-    QTest::keyClick(af->CancelBut, Qt::Key_Return);
     QVERIFY(af->isVisible());
+    QCOMPARE(fx.file(MessFileName), rec("D", "first"));
+    // On a focused push button Enter presses that button: here Cancel.
+    QTest::keyClick(af->CancelBut, Qt::Key_Return);
+    QVERIFY(!af->isVisible());
+    QVERIFY(mf.isVisible());
     QCOMPARE(fx.file(MessFileName), rec("D", "first"));
 }
 
