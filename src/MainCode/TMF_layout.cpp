@@ -51,7 +51,8 @@ QWidget *makePage(QTabWidget *tabs, const char *name, const QString &caption)
 {
     auto *page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
-    page->setAutoFillBackground(false);
+    // Pages show the window's (form) colour; the style would paint its own.
+    page->setAutoFillBackground(true);
     tabs->addTab(page, caption);
     return page;
 }

@@ -59,6 +59,7 @@ private slots:
     void todayButtonWhilePanelHidden();
     void panelAndKeyToggle();
     void calendarPanelCoversTheInformationPanel();
+    void pagesShowTheFormColour();
     void listFlowsIntoColumns();
     void textsShowAsPlainText();
 };
@@ -244,6 +245,23 @@ void TestMainWindow::calendarPanelCoversTheInformationPanel()
     mf.TMMem->hide();
     const QImage alone = mf.Today->grab(mf.CalVis->geometry()).toImage();
     QCOMPARE(over, alone);
+}
+
+void TestMainWindow::pagesShowTheFormColour()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    mf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    mf.Page->setCurrentWidget(mf.PrefsTab);
+    const QColor form(200, 100, 50);
+    fx.prompter.answerColour(form);
+    QTest::mouseClick(mf.FormCol, Qt::LeftButton);
+    // A spot of the page with no control on it, and one inside a panel.
+    const QImage page = mf.PrefsTab->grab().toImage();
+    QCOMPARE(page.pixelColor(314, 100), form);
+    QCOMPARE(page.pixelColor(100, 125), form);
+    QCOMPARE(mf.grab().toImage().pixelColor(2, 200), form);
 }
 
 void TestMainWindow::listFlowsIntoColumns()
