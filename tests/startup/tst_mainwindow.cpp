@@ -258,10 +258,11 @@ void TestMainWindow::pagesShowTheFormColour()
     fx.prompter.answerColour(form);
     QTest::mouseClick(mf.FormCol, Qt::LeftButton);
     // A spot of the page with no control on it, and one inside a panel.
-    const QImage page = mf.PrefsTab->grab().toImage();
-    QCOMPARE(page.pixelColor(314, 100), form);
-    QCOMPARE(page.pixelColor(100, 125), form);
-    QCOMPARE(mf.grab().toImage().pixelColor(2, 200), form);
+    // Taken from the whole window, so that the tab pane behind the page counts.
+    const QImage window = mf.grab().toImage();
+    QCOMPARE(window.pixelColor(mf.PrefsTab->mapTo(&mf, QPoint(314, 100))), form);
+    QCOMPARE(window.pixelColor(mf.PrefsTab->mapTo(&mf, QPoint(100, 125))), form);
+    QCOMPARE(window.pixelColor(2, 200), form);
 }
 
 void TestMainWindow::listFlowsIntoColumns()
