@@ -7,6 +7,8 @@
 #include "TMF.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLockFile>
 #include <QScreen>
 
 #include <malloc.h>
@@ -33,6 +35,15 @@ int main(int argc, char *argv[])
     QString dir;
     if (!qd::guarded(prompter, [&] { dir = qd::dataDir(); }))
         return 0;
+
+    // One Quillday at a time: a second one would write its own, older copy of
+    // the files over the first one's changes when it quits.
+    QLockFile lock(QDir(dir).filePath(QStringLiteral("Quillday.lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        prompter.notice(QStringLiteral("Quillday is already running."));
+        return 0;
+    }
 
     TMFServices services;
     services.clock = &clock;
