@@ -16,29 +16,20 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
 
 QString MessageListModel::display(int row) const
 {
-    const qd::ListedLine &l = m_lines[size_t(row)];
-    if (!m_forms || l.raw < 0 || l.raw >= m_raw.size())
-        return l.display;
+    const int raw = m_lines[size_t(row)].raw;
+    if (raw < 0 || raw >= m_raw.size())
+        return QString();
     // The record converted when it was evaluated, so this cannot throw; a
     // view must never see an exception all the same.
     try {
-        return qd::displayLine(m_raw.bytes(l.raw), *m_forms).value_or(QString());
+        return qd::displayLine(m_raw.bytes(raw), m_forms).value_or(QString());
     } catch (const QuilldayError &) {
         return QString();
     }
 }
 
-void MessageListModel::setLines(std::vector<qd::ListedLine> lines)
-{
-    beginResetModel();
-    m_lines = std::move(lines);
-    m_raw.clear();
-    m_forms.reset();
-    endResetModel();
-}
-
-void MessageListModel::setDeferredLines(std::vector<qd::ListedLine> lines, const qd::RawLines &rawLines,
-                                        const qd::DateForms &forms)
+void MessageListModel::setLines(std::vector<qd::ListedLine> lines, const qd::RawLines &rawLines,
+                                const qd::DateForms &forms)
 {
     beginResetModel();
     m_lines = std::move(lines);
@@ -49,5 +40,8 @@ void MessageListModel::setDeferredLines(std::vector<qd::ListedLine> lines, const
 
 void MessageListModel::clear()
 {
-    setLines({});
+    beginResetModel();
+    m_lines.clear();
+    m_raw.clear();
+    endResetModel();
 }

@@ -7,7 +7,6 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
-#include <optional>
 #include <vector>
 
 class MessageListModel : public QAbstractListModel {
@@ -18,10 +17,10 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    void setLines(std::vector<qd::ListedLine> lines);
-    // Lines evaluated with deferred display texts: a text is built from its
-    // raw line when the view asks for it, which is only for the rows shown.
-    void setDeferredLines(std::vector<qd::ListedLine> lines, const qd::RawLines &rawLines, const qd::DateForms &forms);
+    // The listed lines of an evaluation without display texts: a text is
+    // built from its raw line when the view asks for it, which is only for
+    // the rows shown.
+    void setLines(std::vector<qd::ListedLine> lines, const qd::RawLines &rawLines, const qd::DateForms &forms);
     void clear();
     const qd::ListedLine &line(int row) const { return m_lines[size_t(row)]; }
     QString display(int row) const;
@@ -29,5 +28,5 @@ public:
 private:
     std::vector<qd::ListedLine> m_lines;
     qd::RawLines m_raw; // the raw lines as evaluated (shared, not copied)
-    std::optional<qd::DateForms> m_forms;
+    qd::DateForms m_forms;
 };

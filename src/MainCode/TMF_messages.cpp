@@ -30,7 +30,7 @@ void TMF::ReadM()
     // The list shows a few dozen lines at a time: their texts are built when
     // shown rather than one for each of up to 65,535 records on every read.
     Evaluation ev = evaluate(AMListI, Cal->date(), m_forms, Listing::Deferred);
-    AMListModel->setDeferredLines(std::move(ev.listed), AMListI, m_forms);
+    AMListModel->setLines(std::move(ev.listed), AMListI, m_forms);
     TodayTexts = std::move(ev.matches);
     TodMessTot = int(TodayTexts.size());
     TMMem->setPlainText(TodayTexts.join(QLatin1Char('\n')));
