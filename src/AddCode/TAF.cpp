@@ -138,10 +138,7 @@ void TAF::ACalChange()
     const QDate d = ACal->date();
     const DateForms &forms = m_host->forms();
     setLabelText(CalDateDisp, forms.dateText(d));
-    DecMonth->setText(d.month() == 1 ? QStringLiteral("-") : QString::number(d.month() - 1));
-    IncMonth->setText(d.month() == 12 ? QStringLiteral("-") : QString::number(d.month() + 1));
-    DecYear->setText(QString::number(d.year() - 1));
-    IncYear->setText(QString::number(d.year() + 1));
+    setStepCaptions(d, DecMonth, IncMonth, DecYear, IncYear);
     setLabelText(MonthNameDisp, forms.longMonthName(d.month()));
 }
 

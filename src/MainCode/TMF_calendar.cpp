@@ -16,10 +16,7 @@ void TMF::CalChange()
     setLabelText(CurDateDisp, text);
     setLabelText(MonthNameDisp, m_forms.longMonthName(date.month()));
     setLabelText(DayNameDisp, m_forms.longDayName(DateForms::weekdayOf(date)));
-    DecMonth->setText(date.month() == 1 ? QStringLiteral("-") : QString::number(date.month() - 1));
-    IncMonth->setText(date.month() == 12 ? QStringLiteral("-") : QString::number(date.month() + 1));
-    DecYear->setText(QString::number(date.year() - 1));
-    IncYear->setText(QString::number(date.year() + 1));
+    setStepCaptions(date, DecMonth, IncMonth, DecYear, IncYear);
 
     ReadM();
 
