@@ -5,8 +5,6 @@
 #include "SaveFile.h"
 #include "TextFile.h"
 
-#include <QFileInfo>
-
 namespace qd {
 
 QStringList defaultJotterLines()
@@ -38,8 +36,7 @@ QByteArray jotterBytes(const QString &text)
 
 QString loadJotterFile(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        writeTextFile(path, defaultJotterLines());
+    createIfMissing(path, defaultJotterLines());
     return jotterText(readTextFile(path));
 }
 

@@ -3,8 +3,6 @@
 #include "Convert.h"
 #include "TextFile.h"
 
-#include <QFileInfo>
-
 namespace qd {
 
 namespace {
@@ -100,8 +98,7 @@ QStringList writePrefsLines(const PrefsState &s, const QString &lastLoaded, cons
 
 QStringList loadPrefsFile(const QString &path, quint16 runTimes)
 {
-    if (!QFileInfo::exists(path))
-        writeTextFile(path, defaultPrefsLines(runTimes));
+    createIfMissing(path, defaultPrefsLines(runTimes));
     return readTextFile(path);
 }
 

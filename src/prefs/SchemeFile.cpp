@@ -5,8 +5,6 @@
 #include "Fields.h"
 #include "TextFile.h"
 
-#include <QFileInfo>
-
 namespace qd {
 
 namespace {
@@ -36,8 +34,7 @@ QStringList defaultSchemeLines()
 
 QStringList loadSchemeFile(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        writeTextFile(path, defaultSchemeLines());
+    createIfMissing(path, defaultSchemeLines());
     return readTextFile(path);
 }
 

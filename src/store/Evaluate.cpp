@@ -3,7 +3,6 @@
 #include "Convert.h"
 #include "Error.h"
 #include "Constants.h"
-#include "MessageFile.h"
 
 #include "Charset.h"
 #include "TextFile.h"

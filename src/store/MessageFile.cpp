@@ -6,8 +6,6 @@
 #include "SaveFile.h"
 #include "TextFile.h"
 
-#include <QFileInfo>
-
 namespace qd {
 
 QString defaultMessageLine()
@@ -17,8 +15,7 @@ QString defaultMessageLine()
 
 RawLines loadMessageFile(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        writeTextFile(path, {defaultMessageLine()});
+    createIfMissing(path, {defaultMessageLine()});
     return RawLines::fromFileBytes(readFileBytes(path));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -136,6 +137,12 @@ QStringList readTextFile(const QString &path)
 void writeTextFile(const QString &path, const QStringList &lines)
 {
     saveFile(path, joinTextLines(lines));
+}
+
+void createIfMissing(const QString &path, const QStringList &defaultLines)
+{
+    if (!QFileInfo::exists(path))
+        writeTextFile(path, defaultLines);
 }
 
 } // namespace qd

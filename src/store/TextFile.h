@@ -19,5 +19,7 @@ QString decodeLine(QByteArrayView bytes);
 QByteArray readFileBytes(const QString &path);
 QStringList readTextFile(const QString &path);
 void writeTextFile(const QString &path, const QStringList &lines);
+// Every reader first creates its file with these lines when it is missing.
+void createIfMissing(const QString &path, const QStringList &defaultLines);
 
 } // namespace qd
