@@ -232,6 +232,7 @@ private:
     void setLook(const qd::Appearance &a);
     void showLook();
     std::optional<qint32> pickColour();
+    void chooseColourFor(qint32 &value);
     // The choosers open at what was last chosen in them in this run.
     QColor m_chooserColour = QColor(0, 0, 0);
     QFont m_chooserFont = QFont(QStringLiteral("MS Sans Serif"), 8);

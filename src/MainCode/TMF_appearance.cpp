@@ -115,37 +115,23 @@ void TMF::ChFontClick()
     showLook();
 }
 
-void TMF::FontColClick()
+// Each colour button sets its own value; the change shows at once where
+// the value is held, and reaches the other controls at the next UDAll.
+void TMF::chooseColourFor(qint32 &value)
 {
     if (const auto c = pickColour()) {
-        FontColour = *c;
+        value = *c;
         showLook();
     }
 }
 
-void TMF::ChPageColClick()
-{
-    if (const auto c = pickColour()) {
-        PageColour = *c;
-        showLook();
-    }
-}
+void TMF::FontColClick() { chooseColourFor(FontColour); }
 
-void TMF::FormColClick()
-{
-    if (const auto c = pickColour()) {
-        FormColour = *c;
-        showLook();
-    }
-}
+void TMF::ChPageColClick() { chooseColourFor(PageColour); }
 
-void TMF::JotColClick()
-{
-    if (const auto c = pickColour()) {
-        JotColour = *c;
-        showLook();
-    }
-}
+void TMF::FormColClick() { chooseColourFor(FormColour); }
+
+void TMF::JotColClick() { chooseColourFor(JotColour); }
 
 void TMF::ResetColsClick()
 {
