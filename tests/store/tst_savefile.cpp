@@ -1,23 +1,20 @@
 // The save routine: a write either replaces the whole file or fails with the
 // system's reason and leaves the old file byte for byte.
 #include "Error.h"
+#include "Isolation.h"
 #include "SaveFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace qd;
+using namespace qd::testing;
 
 namespace {
-
-// Set in a copy of this test started under another user or namespace.
-const char *const ChildMarker = "QUILLDAY_SAVEFILE_CHILD";
 
 QByteArray pattern(int size)
 {
@@ -48,63 +45,6 @@ QString saveError(const QString &path, const QByteArray &bytes)
     }
     return QString();
 }
-
-// Runs one test function of this program again under a command prefix
-// (another user, a private mount namespace) and reports how it went.
-enum class Child { Unavailable, Skipped, Passed, Failed };
-Child runChild(const QStringList &prefix, const char *function, QByteArray &output)
-{
-    if (qEnvironmentVariableIsSet(ChildMarker) || QStandardPaths::findExecutable(prefix.first()).isEmpty())
-        return Child::Unavailable;
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(ChildMarker), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(prefix.first(), prefix.mid(1) + QStringList{QCoreApplication::applicationFilePath(), QString::fromLatin1(function)});
-    if (!child.waitForStarted() || !child.waitForFinished(60000))
-        return Child::Unavailable;
-    output = child.readAll();
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return Child::Failed;
-    return output.contains("SKIP   :") ? Child::Skipped : Child::Passed;
-}
-
-#define RUN_AS_CHILD(prefix, function)                                   \
-    do {                                                                 \
-        QByteArray out;                                                  \
-        switch (runChild(prefix, function, out)) {                       \
-        case Child::Unavailable: QSKIP("cannot be arranged here");       \
-        case Child::Skipped: QSKIP(out.constData());                     \
-        case Child::Failed: QFAIL(out.constData());                      \
-        case Child::Passed: return;                                      \
-        }                                                                \
-    } while (false)
-
-// A small tmpfs of its own, unmounted again at the end.
-class SmallDisk {
-public:
-    SmallDisk()
-    {
-        if (m_dir.isValid() && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k") == 0)
-            m_mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
 
 } // namespace
 
@@ -150,11 +90,8 @@ void TestSaveFile::folderMissingOrNotAFolder()
 // Root ignores permissions, so as root this runs again as nobody.
 void TestSaveFile::folderWithoutPermission()
 {
-    if (::geteuid() == 0) {
-        RUN_AS_CHILD((QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
-                                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}),
-                     "folderWithoutPermission");
-    }
+    if (isRoot())
+        RUN_IN_CHILD(normalUserPrefix());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("QDMFile.Txt"));
@@ -180,17 +117,14 @@ void TestSaveFile::fullDisk_data()
 
 void TestSaveFile::fullDisk()
 {
-    if (::geteuid() != 0) {
-        RUN_AS_CHILD((QStringList{QStringLiteral("unshare"), QStringLiteral("-Urm")}),
-                     (QByteArray("fullDisk:") + QTest::currentDataTag()).constData());
-    }
+    RUN_IN_CHILD(privateMountPrefix());
     QFETCH(int, oldSize);
     QFETCH(int, newSize);
     QFETCH(bool, fits);
 
     SmallDisk disk;
     if (!disk.mounted())
-        QSKIP("cannot mount a small disk here");
+        QD_CANNOT_RUN("cannot mount a small disk here");
     const QString path = disk.path() + QStringLiteral("/QDMFile.Txt");
     const QByteArray old = pattern(oldSize < 0 ? 0 : oldSize);
     if (oldSize >= 0)
@@ -215,12 +149,10 @@ void TestSaveFile::fullDisk()
 
 void TestSaveFile::readOnlyDisk()
 {
-    if (::geteuid() != 0) {
-        RUN_AS_CHILD((QStringList{QStringLiteral("unshare"), QStringLiteral("-Urm")}), "readOnlyDisk");
-    }
+    RUN_IN_CHILD(privateMountPrefix());
     SmallDisk disk;
     if (!disk.mounted())
-        QSKIP("cannot mount a small disk here");
+        QD_CANNOT_RUN("cannot mount a small disk here");
     const QString path = disk.path() + QStringLiteral("/QDMFile.Txt");
     QVERIFY(putFile(path, pattern(500)));
     QVERIFY(disk.makeReadOnly());
@@ -229,5 +161,5 @@ void TestSaveFile::readOnlyDisk()
     QCOMPARE(fileBytes(path), pattern(500));
 }
 
-QTEST_GUILESS_MAIN(TestSaveFile)
+QD_FAULT_TEST_MAIN(QCoreApplication, TestSaveFile)
 #include "tst_savefile.moc"

@@ -10,7 +10,7 @@ AppFixture::AppFixture() = default;
 
 AppFixture::~AppFixture() { stop(); }
 
-QString AppFixture::path(const QString &name) const { return QDir(dir.path()).filePath(name); }
+QString AppFixture::path(const QString &name) const { return QDir(folder()).filePath(name); }
 
 void AppFixture::putFile(const QString &name, const QByteArray &bytes)
 {
@@ -36,7 +36,7 @@ TMF &AppFixture::start(const QStringList &arguments, const QLocale &locale)
     services.clock = &clock;
     services.prompter = &prompter;
     services.printer = printer;
-    services.dataDir = dir.path();
+    services.dataDir = folder();
     services.arguments = arguments;
     services.locale = locale;
     services.endProcess = [this] { ++m_ends; };

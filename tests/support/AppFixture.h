@@ -31,6 +31,11 @@ public:
     TAF *af() const { return m_af.get(); }
     int processEnds() const { return m_ends; }
 
+    // The data folder: a temporary folder of its own unless useFolder()
+    // named another one (a small disk, a read-only mount).
+    void useFolder(const QString &folder) { m_folder = folder; }
+    QString folder() const { return m_folder.isEmpty() ? dir.path() : m_folder; }
+
     QTemporaryDir dir;
     FakeClock clock;
     ScriptedPrompter prompter;
@@ -42,6 +47,7 @@ private:
     std::unique_ptr<TMF> m_mf;
     std::unique_ptr<TAF> m_af;
     int m_ends = 0;
+    QString m_folder;
 };
 
 } // namespace qd
