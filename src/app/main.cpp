@@ -1,5 +1,6 @@
 // Quillday: a small desktop reminder.
 #include "DataDir.h"
+#include "EndSignals.h"
 #include "Guard.h"
 #include "QtPrintSeam.h"
 #include "QtSeams.h"
@@ -38,12 +39,19 @@ int main(int argc, char *argv[])
 
     // One Quillday at a time: a second one would write its own, older copy of
     // the files over the first one's changes when it quits.
+    // Until the window exists, an end signal closes the box that is open and
+    // is acted on once start-up is over.
+    bool endAsked = false;
+    qd::onEndSignal([&] { endAsked = true; });
+
     QLockFile lock(QDir(dir).filePath(QStringLiteral("Quillday.lock")));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
         prompter.notice(QStringLiteral("Quillday is already running."));
         return 0;
     }
+    // A lock that cannot be made at all (a read-only folder) does not stop
+    // the user reading today's messages; no other copy can write there either.
 
     TMFServices services;
     services.clock = &clock;
@@ -60,6 +68,9 @@ int main(int argc, char *argv[])
 
     TAF dialog(services.clock, services.prompter, &mainWindow);
     mainWindow.attachDialog(&dialog);
+    qd::onEndSignal([&] { qd::guarded(prompter, [&] { mainWindow.QuitClick(); }); });
+    if (endAsked && qd::guarded(prompter, [&] { mainWindow.PrepExit(); }))
+        return 0;
 
     // Centred on the screen when first shown.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {

@@ -1,5 +1,7 @@
 // The real program as a process: the command line ends it before any window
-// shows, with exit code 0.
+// shows, with exit code 0; one Quillday at a time; the end of the session.
+#include "Isolation.h"
+
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,7 +13,11 @@ private slots:
     void qnmQuitsAtOnceWhenNothingIsDue();
     void secondQuilldayTouchesNoFile();
     void lockOfAKilledQuilldayIsTakenOver();
+    void readOnlyFolderIsNotTakenForASecondQuillday();
+    void endOfSessionQuitsLikeTheUser();
 };
+
+using namespace qd::testing;
 
 namespace {
 
@@ -45,11 +51,67 @@ void TestProcess::secondQuilldayTouchesNoFile()
     QVERIFY(second.waitForStarted());
     // It waits on its notice and reads and writes nothing meanwhile: without
     // the lock it would have created the other three files and quit by /QNM.
+    const FolderSnapshot before = FolderSnapshot::take(dir.path());
     QVERIFY(!second.waitForFinished(2000));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{"QDMFile.Txt", "Quillday.lock"}));
-    second.kill();
-    second.waitForFinished();
+    QCOMPARE(before.names(), (QStringList{"QDMFile.Txt", "Quillday.lock"}));
+    // Its notice closed (here by the end of the session), it ends with 0.
+    second.terminate();
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(FolderSnapshot::take(dir.path()), before);
+}
+
+// A folder where no lock can be made is not another Quillday: the program
+// starts, and with nothing due /QNM ends it at once.
+void TestProcess::readOnlyFolderIsNotTakenForASecondQuillday()
+{
+    if (isRoot())
+        RUN_IN_CHILD(normalUserPrefix());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"QDMFile.Txt", "QDPFile.Txt", "QDJFile.Txt", "QDSFile.Txt"}) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const FolderSnapshot before = FolderSnapshot::take(dir.path());
+    QProcess p;
+    p.setProcessEnvironment(environmentFor(dir));
+    p.start(QStringLiteral(QUILLDAY_BINARY), {"/QNM"});
+    const bool ended = p.waitForFinished(20000);
+    if (!ended)
+        p.kill();
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY2(ended, "it waited on a notice");
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(FolderSnapshot::take(dir.path()), before);
+}
+
+// SIGTERM at the end of the session saves what a quit saves, then ends.
+void TestProcess::endOfSessionQuitsLikeTheUser()
+{
+    QTemporaryDir dir;
+    putEmptyMessageFile(dir);
+    QProcess p;
+    p.setProcessEnvironment(environmentFor(dir));
+    p.start(QStringLiteral(QUILLDAY_BINARY));
+    QVERIFY(p.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("QDSFile.Txt")), 20000);
+    QTest::qWait(500);
+    const QByteArray firstPrefs = [&] {
+        QFile f(dir.filePath("QDPFile.Txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    p.terminate();
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QFile prefs(dir.filePath("QDPFile.Txt"));
+    QVERIFY(prefs.open(QIODevice::ReadOnly));
+    // Written back at the quit: the first-run file holds no settings yet.
+    QVERIFY(prefs.readAll() != firstPrefs);
+    QVERIFY(!QFile::exists(dir.filePath("Quillday.lock")));
 }
 
 void TestProcess::lockOfAKilledQuilldayIsTakenOver()
@@ -93,5 +155,5 @@ void TestProcess::qnmQuitsAtOnceWhenNothingIsDue()
     QCOMPARE(QFileInfo(dir.filePath("QDMFile.Txt")).size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestProcess)
+QD_FAULT_TEST_MAIN(QCoreApplication, TestProcess)
 #include "tst_process.moc"
