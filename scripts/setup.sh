@@ -9,6 +9,8 @@ packages=(
   fonts-liberation fontconfig     # metric-compatible Arial / Times New Roman
   xvfb xauth                      # a display for screenshots
   cups cups-client cups-bsd poppler-utils  # the printing test
+  clang libclang-rt-dev           # the fuzz targets (libFuzzer, ASan, UBSan)
+  strace util-linux               # the fault tests: injected errors, unshare, setpriv, prlimit
 )
 
 missing=()
