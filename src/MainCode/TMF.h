@@ -226,6 +226,9 @@ private:
     bool m_prefLoaded = false;
     bool m_jotLoaded = false;
     bool m_schLoaded = false;
+    // The scheme file's bytes as read or last saved: an unchanged list is
+    // written back as exactly these.
+    QByteArray m_schAsRead;
 
     // Appearance: the six values as one set, shown on their three holders.
     qd::Appearance look() const;

@@ -121,6 +121,7 @@ void TMF::writeMessages(const QStringList &lines)
     RawLines before = AMListI;
     const int beforeCount = TotMess;
     AMListI = lines;
+    AMListI.keepTailOf(before);
     TotMess = int(lines.size());
     try {
         WriteM();

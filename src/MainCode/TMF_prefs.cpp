@@ -7,7 +7,9 @@
 #include "JotterFile.h"
 #include "PlainWidgets.h"
 #include "PrefsFile.h"
+#include "SaveFile.h"
 #include "SchemeFile.h"
+#include "TextFile.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -192,7 +194,9 @@ void TMF::ReadS()
     SList->clear();
     SListI.clear();
     m_schLoaded = false;
-    const QStringList lines = loadSchemeFile(filePath(SchFileName));
+    m_schAsRead.clear();
+    m_schAsRead = loadSchemeFileBytes(filePath(SchFileName));
+    const QStringList lines = splitTextLines(m_schAsRead);
     for (const QString &line : lines) {
         SListI.append(line);
         SList->addItem(schemeName(line));
@@ -205,7 +209,9 @@ void TMF::WriteS()
 {
     if (!m_schLoaded)
         throw QuilldayError(QStringLiteral("The scheme file was not read, so it was not overwritten"));
-    saveSchemeFile(filePath(SchFileName), SListI.mid(0, SchCount));
+    const QByteArray bytes = schemeFileBytes(SListI.mid(0, SchCount), m_schAsRead);
+    saveFile(filePath(SchFileName), bytes);
+    m_schAsRead = bytes;
 }
 
 void TMF::AddSchClick()

@@ -34,8 +34,24 @@ QStringList defaultSchemeLines()
 
 QStringList loadSchemeFile(const QString &path)
 {
+    return splitTextLines(loadSchemeFileBytes(path));
+}
+
+QByteArray loadSchemeFileBytes(const QString &path)
+{
     createIfMissing(path, defaultSchemeLines());
-    return readTextFile(path);
+    return readFileBytes(path);
+}
+
+QByteArray schemeFileBytes(const QStringList &lines, const QByteArray &asRead)
+{
+    if (!asRead.isNull() && splitTextLines(asRead) == lines)
+        return asRead;
+    QByteArray bytes = joinTextLines(lines);
+    const qsizetype eof = asRead.indexOf(CtrlZ);
+    if (eof >= 0)
+        bytes += asRead.mid(eof);
+    return bytes;
 }
 
 void saveSchemeFile(const QString &path, const QStringList &lines)

@@ -15,6 +15,13 @@ QStringList defaultSchemeLines();
 // first when none exists.
 QStringList loadSchemeFile(const QString &path);
 void saveSchemeFile(const QString &path, const QStringList &lines);
+// The same, with the file's own bytes as read.
+QByteArray loadSchemeFileBytes(const QString &path);
+// What the file is to hold for these lines, given the bytes it held when read
+// (or last saved): the very same bytes when the lines are the same, so that
+// an unchanged list leaves the file as it was; else the lines with CR LF,
+// followed by what came after a Ctrl-Z in the old file.
+QByteArray schemeFileBytes(const QStringList &lines, const QByteArray &asRead);
 
 QString schemeName(QStringView line);
 QString schemeLine(const QString &name, const Appearance &look);

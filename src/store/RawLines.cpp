@@ -27,9 +27,7 @@ RawLines::RawLines(const QStringList &lines)
 RawLines RawLines::fromFileBytes(QByteArray bytes)
 {
     const qsizetype eof = bytes.indexOf(CtrlZ);
-    if (eof >= 0)
-        bytes.truncate(eof);
-    const qsizetype size = bytes.size();
+    const qsizetype size = eof >= 0 ? eof : bytes.size();
     const char *data = bytes.constData();
 
     auto spans = std::make_shared<std::vector<Span>>();
@@ -49,8 +47,11 @@ RawLines RawLines::fromFileBytes(QByteArray bytes)
             ++start;
     }
     RawLines lines;
+    if (eof >= 0)
+        lines.m_tail = bytes.mid(eof);
     lines.m_data = std::move(bytes);
     lines.m_spans = std::move(spans);
+    lines.m_wholeFile = true;
     return lines;
 }
 
@@ -72,15 +73,18 @@ QStringList RawLines::mid(qsizetype pos, qsizetype length) const
 QByteArray RawLines::fileBytes(qsizetype count) const
 {
     count = qMin(count, size());
+    if (m_wholeFile && count == size())
+        return m_data;
     QByteArray out;
     qsizetype total = 0;
     for (qsizetype i = 0; i < count; ++i)
         total += (*m_spans)[size_t(i)].length + 2;
-    out.reserve(total);
+    out.reserve(total + m_tail.size());
     for (qsizetype i = 0; i < count; ++i) {
         out += bytes(i);
         out += "\r\n";
     }
+    out += m_tail;
     return out;
 }
 
@@ -88,6 +92,8 @@ void RawLines::clear()
 {
     m_data.clear();
     m_spans.reset();
+    m_tail.clear();
+    m_wholeFile = false;
 }
 
 bool RawLines::operator==(const RawLines &other) const

@@ -34,8 +34,14 @@ public:
 
     QStringList toStringList() const { return mid(0); }
     QStringList mid(qsizetype pos, qsizetype length = -1) const;
-    // The first `count` lines as a file holds them, each followed by CR LF.
+    // The first `count` lines as a file holds them, each followed by CR LF,
+    // then what followed a Ctrl-Z in the file read. All the lines of a file
+    // read and not changed since give back that file's very bytes, so that
+    // saving them again changes nothing on disk.
     QByteArray fileBytes(qsizetype count) const;
+    // Ctrl-Z and what followed it in the file `other` was read from: never
+    // part of the list, but kept when a changed list is saved.
+    void keepTailOf(const RawLines &other) { m_tail = other.m_tail; }
     void clear();
 
     bool operator==(const RawLines &other) const;
@@ -49,6 +55,9 @@ private:
     // nothing, and nothing changes a list once it is built.
     QByteArray m_data;
     std::shared_ptr<const std::vector<Span>> m_spans;
+    // From the file's Ctrl-Z on; and whether m_data is the whole file read.
+    QByteArray m_tail;
+    bool m_wholeFile = false;
 };
 
 } // namespace qd

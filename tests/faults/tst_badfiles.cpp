@@ -8,6 +8,8 @@
 #include "Isolation.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QtTest>
@@ -92,6 +94,7 @@ class TestBadFiles : public QObject {
 private slots:
     void loadThenQuit_data();
     void loadThenQuit();
+    void changedListKeepsWhatFollowsCtrlZ();
 };
 
 void TestBadFiles::loadThenQuit_data()
@@ -121,7 +124,7 @@ void TestBadFiles::loadThenQuit_data()
     {
         const QByteArray f = rec("D", "a") + "M13x";
         row(M, "bad record last, no line end") << M << f << QStringList{"'13x' is not a valid integer value"} << 2
-                                               << f + "\r\n";
+                                               << f;
     }
     {
         const QByteArray f = "\r\n" + sep() + "no kind\r\n" + rec("Q", "unknown kind") + rec("D", "a");
@@ -131,15 +134,18 @@ void TestBadFiles::loadThenQuit_data()
         const QByteArray f = rec("D", bytes("a\0b")) + bytes("\0\0\r\n") + rec(bytes("N\0"), "c");
         row(M, "NUL bytes") << M << f << none << 3 << f;
     }
-    row(M, "lone CR ends a line") << M << QByteArray("D" + sep() + "a\rD" + sep() + "b\r\n") << none << 2
-                                  << rec("D", "a") + rec("D", "b");
+    {
+        const QByteArray f = "D" + sep() + "a\rD" + sep() + "b\r\n";
+        row(M, "lone CR ends a line") << M << f << none << 2 << f;
+    }
     {
         const QByteArray f = "D" + sep() + "a\nD" + sep() + "b\r\n";
         row(M, "lone LF stays in the line") << M << f << none << 1 << f;
     }
-    row(M, "Ctrl-Z after the last line") << M << rec("D", "a") + "\x1a" << none << 1 << rec("D", "a");
-    // Ctrl-Z ends the file: what follows it was never part of the list.
-    row(M, "Ctrl-Z mid-file") << M << rec("D", "a") + "\x1a" + rec("D", "b") << none << 1 << rec("D", "a");
+    row(M, "Ctrl-Z after the last line") << M << rec("D", "a") + "\x1a" << none << 1 << rec("D", "a") + "\x1a";
+    // Ctrl-Z ends the list, but what follows it stays in the file.
+    row(M, "Ctrl-Z mid-file") << M << rec("D", "a") + "\x1a" + rec("D", "b") << none << 1
+                              << rec("D", "a") + "\x1a" + rec("D", "b");
     row(M, "10 MB line") << M << rec("D", TenMiB) << none << 1 << rec("D", TenMiB);
     {
         const QByteArray f = manyLines(100000, [](int i) { return "D" + sep() + "message " + QByteArray::number(i); });
@@ -148,26 +154,26 @@ void TestBadFiles::loadThenQuit_data()
     row(M, "fields past the 99th separator") << M << pastTheLastField() << none << 1 << pastTheLastField();
     row(M, "empty file") << M << QByteArray() << none << 0 << QByteArray();
     row(M, "no final line end") << M << rec("D", "a") + "D" + sep() + "b" << none << 2
-                                << rec("D", "a") + rec("D", "b");
+                                << rec("D", "a") + "D" + sep() + "b";
     row(M, "every byte value") << M << rec("D", everyByte(false)) << none << 1 << rec("D", everyByte(false));
 
     // ---- schemes: read as lines, converted only when applied
     {
         const QByteArray f = "garbage\r\n" + scheme("One") + "\r\n\r\n" + scheme("Two") + "\r\nx" + sep() + "y";
-        row(S, "bad lines first, middle and last") << S << f << none << 5 << f + "\r\n";
+        row(S, "bad lines first, middle and last") << S << f << none << 5 << f;
     }
     {
         const QByteArray f = scheme(bytes("N\0me")) + "\r\n" + bytes("\0\r\n");
         row(S, "NUL bytes") << S << f << none << 2 << f;
     }
     row(S, "lone CR ends a line") << S << scheme("One") + "\r" + scheme("Two") + "\r\n" << none << 2
-                                  << scheme("One") + "\r\n" + scheme("Two") + "\r\n";
+                                  << scheme("One") + "\r" + scheme("Two") + "\r\n";
     {
         const QByteArray f = scheme("One") + "\n" + scheme("Two") + "\r\n";
         row(S, "lone LF stays in the line") << S << f << none << 1 << f;
     }
     row(S, "Ctrl-Z mid-file") << S << scheme("One") + "\r\n\x1a" + scheme("Two") + "\r\n" << none << 1
-                              << scheme("One") + "\r\n";
+                              << scheme("One") + "\r\n\x1a" + scheme("Two") + "\r\n";
     row(S, "10 MB line") << S << scheme(TenMiB) + "\r\n" << none << 1 << scheme(TenMiB) + "\r\n";
     {
         const QByteArray f = manyLines(100000, [](int i) { return scheme("Scheme " + QByteArray::number(i)); });
@@ -175,7 +181,7 @@ void TestBadFiles::loadThenQuit_data()
     }
     row(S, "fields past the 99th separator") << S << pastTheLastField() << none << 1 << pastTheLastField();
     row(S, "empty file") << S << QByteArray() << none << 0 << QByteArray();
-    row(S, "no final line end") << S << scheme("One") << none << 1 << scheme("One") + "\r\n";
+    row(S, "no final line end") << S << scheme("One") << none << 1 << scheme("One");
     row(S, "every byte value") << S << scheme(everyByte(false)) + "\r\n" << none << 1
                                << scheme(everyByte(false)) + "\r\n";
 
@@ -254,6 +260,40 @@ void TestBadFiles::loadThenQuit()
     QCOMPARE(fx.processEnds(), 1);
     const QByteArray after = fx.file(name);
     QVERIFY2(after == written, firstDifference(after, written).constData());
+}
+
+// A hand-edited file may hold lines after a Ctrl-Z: the program never lists
+// them, and a save of a changed list keeps them after the new lines.
+void TestBadFiles::changedListKeepsWhatFollowsCtrlZ()
+{
+    const QByteArray tail = "\x1a" + rec("D", "after the end");
+    AppFixture fx;
+    fx.putFile(MessFileName, rec("D", "a") + tail);
+    fx.putFile(SchFileName, scheme("One") + "\r\n" + tail);
+    TMF &mf = fx.start();
+    mf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    QCOMPARE(mf.TotMess, 1);
+
+    mf.Page->setCurrentWidget(mf.AddRemTab);
+    mf.AddM->click();
+    fx.af()->MessIn->setText(QStringLiteral("new"));
+    fx.af()->OKBut->click();
+    fx.prompter.answerInput(QStringLiteral("Two"));
+    mf.AddSch->click();
+    QCOMPARE(fx.prompter.errors(), QStringList{});
+
+    const QByteArray messages = fx.file(MessFileName);
+    QVERIFY2(messages.startsWith(rec("D", "a")) && messages.endsWith("new\r\n" + tail), messages.constData());
+    QCOMPARE(mf.TotMess, 2);
+    const QByteArray schemes = fx.file(SchFileName);
+    QVERIFY2(schemes.startsWith(scheme("One") + "\r\nTwo") && schemes.endsWith("\r\n" + tail), schemes.constData());
+    QCOMPARE(mf.SchCount, 2);
+
+    // And the quit changes neither again.
+    QTest::keyClick(mf.Page, Qt::Key_Escape);
+    QCOMPARE(fx.file(MessFileName), messages);
+    QCOMPARE(fx.file(SchFileName), schemes);
 }
 
 QD_FAULT_TEST_MAIN(QApplication, TestBadFiles)

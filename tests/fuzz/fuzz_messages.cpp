@@ -1,5 +1,7 @@
-// The message file: the raw lines read by path are the text-file lines, they
-// are written back byte for byte and read again the same; the evaluation of
+// The message file: the raw lines read by path are the text-file lines; an
+// unchanged list is written back as the file's very bytes, a rebuilt one as
+// its lines with CR LF and whatever followed a Ctrl-Z, and both read again
+// the same; the evaluation of
 // the bytes agrees with the evaluation of the texts and with parseRecord.
 #include "FuzzSupport.h"
 
@@ -20,9 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(raw.toStringList() == lines, "raw lines differ from the text-file lines");
 
     qd::saveMessageFile(out, raw);
-    const QByteArray written = fuzz::fileBytes(out);
-    FUZZ_CHECK(written == qd::joinTextLines(lines), "message file not written as its lines with CR LF");
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    FUZZ_CHECK(fuzz::fileBytes(out) == input, "an unchanged message file not written back byte for byte");
     FUZZ_CHECK(qd::loadMessageFile(out) == raw, "read, write, read changes the messages");
+    qd::RawLines rebuilt(lines);
+    rebuilt.keepTailOf(raw);
+    qd::saveMessageFile(out, rebuilt);
+    const qsizetype eof = input.indexOf(qd::CtrlZ);
+    FUZZ_CHECK(fuzz::fileBytes(out) == qd::joinTextLines(lines) + (eof >= 0 ? input.mid(eof) : QByteArray()),
+               "a rebuilt list not written as its lines with CR LF and the file's tail");
+    FUZZ_CHECK(qd::loadMessageFile(out) == raw, "read, rebuild, write, read changes the messages");
     if (raw.size() > 0) {
         qd::saveMessageFile(out, raw, raw.size() - 1);
         FUZZ_CHECK(qd::loadMessageFile(out) == qd::RawLines(lines.mid(0, lines.size() - 1)), "writing all but the last line");

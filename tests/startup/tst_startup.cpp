@@ -115,11 +115,13 @@ void TestStartup::quitPaths()
 {
     QFETCH(QString, how);
     AppFixture fx;
-    // A last line without its line end comes back with one: proof of the write.
+    // A last line without its line end: an unchanged list is written back as
+    // the file's own bytes.
     fx.putFile(MessFileName, QByteArray("D") + sep() + "tea");
     TMF &mf = fx.start();
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    const QByteArray prefsBefore = fx.file(PrefFileName);
 
     if (how == "escape")
         QTest::keyClick(mf.Page, Qt::Key_Escape);
@@ -132,7 +134,10 @@ void TestStartup::quitPaths()
     else
         QVERIFY(mf.close());
 
-    QCOMPARE(fx.file(MessFileName), QByteArray("D") + sep() + "tea\r\n");
+    // Nothing changed: the file keeps its own bytes, even without a last line end.
+    QCOMPARE(fx.file(MessFileName), QByteArray("D") + sep() + "tea");
+    // The quit's own write: the run counter and the last quit.
+    QVERIFY(fx.file(PrefFileName) != prefsBefore);
     QCOMPARE(fx.processEnds(), how == "close" ? 0 : 1);
     QVERIFY(!mf.isVisible());
     QVERIFY(fx.prompter.errors().isEmpty());
@@ -151,7 +156,7 @@ void TestStartup::badRecordKeepsLaterLinesAcrossQuit()
     QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("before"));
     QTest::keyClick(mf.Page, Qt::Key_Escape);
     QCOMPARE(fx.processEnds(), 1);
-    QCOMPARE(fx.file(MessFileName), file + "\r\n");
+    QCOMPARE(fx.file(MessFileName), file);
 }
 
 void TestStartup::unreadMessageFileIsNotWrittenBack()
