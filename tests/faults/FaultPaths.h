@@ -1,10 +1,11 @@
 #pragma once
 // The user actions that write a data file, driven through the real widgets:
-// OK in the message dialog (adding and changing), Remove, adding a colour
-// scheme and the quit. A fault test arranges the folder, lets the action fail
+// OK in the message dialog (adding and changing), Remove, adding and removing
+// a colour scheme and the quit. A fault test arranges the folder, lets the action fail
 // once under its fault, lifts the fault and lets the same action run again.
 #include "DialogDriver.h"
 #include "Isolation.h"
+#include "SchemeFile.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -23,7 +24,8 @@ namespace qd::faults {
 
 // Quit: Escape on the main window (as the Quit items); Close: the window
 // manager's close, which goes through the window's close query.
-enum class Path { AddMessage, ChangeMessage, RemoveMessage, AddScheme, Quit, Close };
+// RemoveScheme: Remove on the Preferences page, answered Yes, for the second scheme.
+enum class Path { AddMessage, ChangeMessage, RemoveMessage, AddScheme, Quit, Close, RemoveScheme };
 
 inline bool quits(Path path) { return path == Path::Quit || path == Path::Close; }
 
@@ -141,6 +143,16 @@ public:
             w.Page->setCurrentWidget(w.PrefsTab);
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             break;
+        case Path::RemoveScheme: {
+            w.show();
+            w.Page->setCurrentWidget(w.PrefsTab);
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QListWidgetItem *item = w.SList->item(1);
+            QVERIFY(item);
+            QTest::mouseClick(w.SList->viewport(), Qt::LeftButton, {}, w.SList->visualItemRect(item).center());
+            QVERIFY(item->isSelected());
+            break;
+        }
         case Path::Quit:
         case Path::Close:
             w.show();
@@ -171,6 +183,10 @@ public:
         case Path::AddScheme:
             fx.prompter.answerInput(SchemeName);
             click(w.AddSch);
+            break;
+        case Path::RemoveScheme:
+            fx.prompter.answerAsk(true);
+            click(w.RemSch);
             break;
         case Path::Quit:
             QTest::keyClick(&w, Qt::Key_Escape);
@@ -238,6 +254,19 @@ public:
         case Path::AddScheme:
             QCOMPARE(w.SList->count(), int(m_schemes.size()));
             break;
+        case Path::RemoveScheme: {
+            // The list shows every scheme still, the one to remove selected.
+            QStringList names;
+            for (int i = 0; i < w.SList->count(); ++i)
+                names << w.SList->item(i)->text();
+            QStringList expected;
+            for (const QString &line : m_schemes)
+                expected << schemeName(line);
+            QCOMPARE(names, expected);
+            QCOMPARE(w.SList->selectedItems().size(), 1);
+            QCOMPARE(w.SList->row(w.SList->selectedItems().first()), 1);
+            break;
+        }
         case Path::Quit:
         case Path::Close:
             QCOMPARE(fx.processEnds(), 0);
@@ -276,6 +305,15 @@ public:
             QVERIFY2(added.startsWith(SchemeName.toLatin1() + char(FieldSepByte)), added.constData());
             QCOMPARE(added.count("\r\n"), 1);
             QVERIFY(added.endsWith("\r\n"));
+            break;
+        }
+        case Path::RemoveScheme: {
+            QByteArrayList schemes = m_files.value(SchFileName).split('\n');
+            schemes.removeLast(); // after the last line end
+            schemes.removeAt(1);
+            QCOMPARE(fx.file(SchFileName), schemes.join('\n') + '\n');
+            QCOMPARE(mf().SList->count(), int(m_schemes.size()) - 1);
+            QVERIFY(mf().SList->selectedItems().isEmpty());
             break;
         }
         case Path::Quit:
@@ -321,6 +359,14 @@ public:
             QCOMPARE(w.SchCount, int(m_schemes.size()) + 1);
             QCOMPARE(w.SList->item(w.SList->count() - 1)->text(), SchemeName);
             QCOMPARE(w.SList->findItems(SchemeName, Qt::MatchExactly).size(), 1);
+            break;
+        }
+        case Path::RemoveScheme: {
+            QStringList schemes = m_schemes;
+            schemes.removeAt(1);
+            QCOMPARE(w.SListI, schemes);
+            QCOMPARE(w.SchCount, int(schemes.size()));
+            QCOMPARE(w.SList->findItems(schemeName(m_schemes.at(1)), Qt::MatchExactly).size(), 0);
             break;
         }
         case Path::Quit:
