@@ -2,50 +2,15 @@
 // dialog, Remove, adding a scheme and the quit. Each fails with the system's
 // reason, leaves the old file and the user's input as they were, and once
 // there is room again the same action saves exactly once.
+#include "FaultConditions.h"
 #include "FaultPaths.h"
 
 #include <QApplication>
 
-#include <sys/statvfs.h>
 
 using namespace qd;
 using namespace qd::faults;
 using namespace qd::testing;
-
-namespace {
-
-constexpr int Block = 4096;
-// Writes of less than this stay in Qt's own buffer until the file is closed,
-// so a save that trusts write() alone sees a full disk only above it.
-constexpr int QtBuffer = 16 * 1024;
-
-qint64 freeBytes(const QString &folder)
-{
-    struct statvfs st {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
-        return -1;
-    return qint64(st.f_bavail) * qint64(st.f_frsize);
-}
-
-// Takes all but the given number of blocks with the disk's filler file.
-bool leaveFree(SmallDisk &disk, int blocks)
-{
-    QFile f(disk.filePath(QStringLiteral("filler")));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    qint64 left = freeBytes(disk.path()) - qint64(blocks) * Block;
-    const QByteArray block(Block, 'F');
-    while (left > 0) {
-        const qint64 n = qMin<qint64>(left, Block);
-        if (f.write(block.constData(), n) != n || !f.flush())
-            return false;
-        left -= n;
-    }
-    f.close();
-    return freeBytes(disk.path()) == qint64(blocks) * Block;
-}
-
-} // namespace
 
 class TestDiskFull : public QObject {
     Q_OBJECT

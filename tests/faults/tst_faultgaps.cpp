@@ -6,6 +6,7 @@
 // a colour scheme under a full disk or an unwritable file: the file and the
 // list stay whole, and once the condition is gone the same Remove removes
 // that one scheme.
+#include "FaultConditions.h"
 #include "FaultPaths.h"
 #include "JotterFile.h"
 #include "TextFile.h"
@@ -29,104 +30,6 @@ using namespace qd::testing;
 namespace {
 
 enum class Condition { FullDisk, ShortOfRoom, ImmutableFile, ReadOnlyDisk, ReadOnlyFolder };
-
-constexpr int Block = 4096;
-
-qint64 freeBytes(const QString &folder)
-{
-    struct statvfs st {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
-        return -1;
-    return qint64(st.f_bavail) * qint64(st.f_frsize);
-}
-
-// Takes all but the given number of blocks with the disk's filler file.
-bool leaveFree(SmallDisk &disk, int blocks)
-{
-    QFile f(disk.filePath(QStringLiteral("filler")));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    qint64 left = freeBytes(disk.path()) - qint64(blocks) * Block;
-    const QByteArray block(Block, 'F');
-    while (left > 0) {
-        const qint64 n = qMin<qint64>(left, Block);
-        if (f.write(block.constData(), n) != n || !f.flush())
-            return false;
-        left -= n;
-    }
-    f.close();
-    return freeBytes(disk.path()) == qint64(blocks) * Block;
-}
-
-// The immutable flag on a file for as long as this lives.
-class Immutable {
-public:
-    explicit Immutable(const QString &path) : m_path(path)
-    {
-        m_error = change(true);
-        m_set = m_error.isEmpty();
-    }
-    ~Immutable() { lift(); }
-    Immutable(const Immutable &) = delete;
-    Immutable &operator=(const Immutable &) = delete;
-
-    bool isSet() const { return m_set; }
-    QString error() const { return m_error; }
-    bool lift()
-    {
-        if (m_set && change(false).isEmpty())
-            m_set = false;
-        return !m_set;
-    }
-
-private:
-    QString change(bool on) const
-    {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return QString::fromLocal8Bit(std::strerror(errno));
-        int flags = 0;
-        QString error;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-            error = QString::fromLocal8Bit(std::strerror(errno));
-        } else {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
-                error = QString::fromLocal8Bit(std::strerror(errno));
-        }
-        ::close(fd);
-        return error;
-    }
-
-    QString m_path;
-    QString m_error;
-    bool m_set = false;
-};
-
-// The folder's owner may read it but not write it while this lives; only
-// meaningful for a user other than root.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString &path) : m_path(path)
-    {
-        m_set = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
-    ~ReadOnlyFolder() { lift(); }
-    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
-    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
-
-    bool isSet() const { return m_set; }
-    bool lift()
-    {
-        if (m_set && QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            m_set = false;
-        return !m_set;
-    }
-
-private:
-    QString m_path;
-    bool m_set = false;
-};
 
 QString reasonFor(Condition c)
 {

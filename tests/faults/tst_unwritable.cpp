@@ -3,6 +3,7 @@
 // and a folder without write permission for a normal user. Each action fails
 // with the system's reason, leaves every file and the user's input as they
 // were, and once the condition is gone the same action saves exactly once.
+#include "FaultConditions.h"
 #include "FaultPaths.h"
 
 #include <QApplication>
@@ -22,77 +23,6 @@ using namespace qd::testing;
 namespace {
 
 enum class Condition { ImmutableFile, ImmutableFolder, ReadOnlyDisk, ReadOnlyFolder };
-
-// The immutable flag (chattr +i) on a file or folder for as long as this
-// lives: a folder left immutable could not be deleted afterwards.
-class Immutable {
-public:
-    explicit Immutable(const QString &path) : m_path(path)
-    {
-        m_error = change(true);
-        m_set = m_error.isEmpty();
-    }
-    ~Immutable() { lift(); }
-    Immutable(const Immutable &) = delete;
-    Immutable &operator=(const Immutable &) = delete;
-
-    bool isSet() const { return m_set; }
-    QString error() const { return m_error; }
-    bool lift()
-    {
-        if (m_set && change(false).isEmpty())
-            m_set = false;
-        return !m_set;
-    }
-
-private:
-    QString change(bool on) const
-    {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return QString::fromLocal8Bit(std::strerror(errno));
-        int flags = 0;
-        QString error;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-            error = QString::fromLocal8Bit(std::strerror(errno));
-        } else {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
-                error = QString::fromLocal8Bit(std::strerror(errno));
-        }
-        ::close(fd);
-        return error;
-    }
-
-    QString m_path;
-    QString m_error;
-    bool m_set = false;
-};
-
-// A folder its owner may read but not write, for as long as this lives.
-// Only meaningful for a user other than root.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString &path) : m_path(path)
-    {
-        m_set = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
-    ~ReadOnlyFolder() { lift(); }
-    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
-    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
-
-    bool isSet() const { return m_set; }
-    bool lift()
-    {
-        if (m_set && QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            m_set = false;
-        return !m_set;
-    }
-
-private:
-    QString m_path;
-    bool m_set = false;
-};
 
 } // namespace
 
