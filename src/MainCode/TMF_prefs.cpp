@@ -7,7 +7,6 @@
 #include "JotterFile.h"
 #include "PlainWidgets.h"
 #include "PrefsFile.h"
-#include "SaveFile.h"
 #include "SchemeFile.h"
 #include "TextFile.h"
 
@@ -194,7 +193,6 @@ void TMF::ReadS()
     SList->clear();
     SListI.clear();
     m_schLoaded = false;
-    m_schAsRead.clear();
     m_schAsRead = loadSchemeFileBytes(filePath(SchFileName));
     const QStringList lines = splitTextLines(m_schAsRead);
     for (const QString &line : lines) {
@@ -209,9 +207,7 @@ void TMF::WriteS()
 {
     if (!m_schLoaded)
         throw QuilldayError(QStringLiteral("The scheme file was not read, so it was not overwritten"));
-    const QByteArray bytes = schemeFileBytes(SListI.mid(0, SchCount), m_schAsRead);
-    saveFile(filePath(SchFileName), bytes);
-    m_schAsRead = bytes;
+    m_schAsRead = saveSchemeFile(filePath(SchFileName), SListI.mid(0, SchCount), m_schAsRead);
 }
 
 void TMF::AddSchClick()

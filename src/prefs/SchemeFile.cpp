@@ -3,6 +3,7 @@
 #include "Constants.h"
 #include "Convert.h"
 #include "Fields.h"
+#include "SaveFile.h"
 #include "TextFile.h"
 
 namespace qd {
@@ -54,9 +55,11 @@ QByteArray schemeFileBytes(const QStringList &lines, const QByteArray &asRead)
     return bytes;
 }
 
-void saveSchemeFile(const QString &path, const QStringList &lines)
+QByteArray saveSchemeFile(const QString &path, const QStringList &lines, const QByteArray &asRead)
 {
-    writeTextFile(path, lines);
+    QByteArray bytes = schemeFileBytes(lines, asRead);
+    saveFile(path, bytes);
+    return bytes;
 }
 
 QString schemeName(QStringView line)

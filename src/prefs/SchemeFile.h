@@ -14,9 +14,11 @@ QStringList defaultSchemeLines();
 // Every line of the file, empty ones included; the default file is created
 // first when none exists.
 QStringList loadSchemeFile(const QString &path);
-void saveSchemeFile(const QString &path, const QStringList &lines);
 // The same, with the file's own bytes as read.
 QByteArray loadSchemeFileBytes(const QString &path);
+// Saves schemeFileBytes(lines, asRead) and returns those bytes, the file's
+// bytes from now on.
+QByteArray saveSchemeFile(const QString &path, const QStringList &lines, const QByteArray &asRead = QByteArray());
 // What the file is to hold for these lines, given the bytes it held when read
 // (or last saved): the very same bytes when the lines are the same, so that
 // an unchanged list leaves the file as it was; else the lines with CR LF,
