@@ -29,6 +29,25 @@ enum class Path { AddMessage, ChangeMessage, RemoveMessage, AddScheme, Quit, Clo
 
 inline bool quits(Path path) { return path == Path::Quit || path == Path::Close; }
 
+// The actions each condition is tried with, and the file that is made to
+// fail under each.
+struct Write {
+    const char *name;
+    Path path;
+    QString target;
+};
+inline const QList<Write> &everyWrite()
+{
+    static const QList<Write> writes{
+        {"OK adding", Path::AddMessage, MessFileName},
+        {"OK changing", Path::ChangeMessage, MessFileName},
+        {"Remove", Path::RemoveMessage, MessFileName},
+        {"adding a scheme", Path::AddScheme, SchFileName},
+        {"quit, messages", Path::Quit, MessFileName},
+    };
+    return writes;
+}
+
 // The quit writes the files in this order and stops at the first that fails.
 inline const QStringList &quitOrder()
 {

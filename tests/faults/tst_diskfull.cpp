@@ -29,18 +29,7 @@ void TestDiskFull::fullDisk_data()
     // Well inside 3 and 10 blocks, so that a line more or less needs as many.
     constexpr int small = 10000, large = 38000;
     static_assert(small < QtBuffer && large > QtBuffer);
-    const struct {
-        const char *name;
-        Path path;
-        QString target;
-    } writes[] = {
-        {"OK adding", Path::AddMessage, MessFileName},
-        {"OK changing", Path::ChangeMessage, MessFileName},
-        {"Remove", Path::RemoveMessage, MessFileName},
-        {"adding a scheme", Path::AddScheme, SchFileName},
-        {"quit, messages", Path::Quit, MessFileName},
-    };
-    for (const auto &w : writes) {
+    for (const Write &w : everyWrite()) {
         for (bool noRoom : {true, false}) {
             for (int size : {small, large}) {
                 QTest::addRow("%s, %s, %s", w.name, noRoom ? "no room" : "short of room", size == small ? "small" : "large")

@@ -354,7 +354,7 @@ void TestFaultSweep::sweep()
     QVERIFY2(targets.size() >= 6, qPrintable(QString::number(targets.size())));
 
     struct Fault {
-        QString name, spec;
+        QString name, tamper; // what strace does to the call
         bool kills;
     };
     const QList<Fault> faults = {{"EIO", "error=EIO", false}, {"ENOSPC", "error=ENOSPC", false}, {"KILL", "signal=KILL", true}};
@@ -378,7 +378,7 @@ void TestFaultSweep::sweep()
         for (int i = from; i < to; ++i) {
             Job &job = jobs[i];
             copyFolder(m_seed, job.run.folder);
-            const QString inject = QStringLiteral("inject=%1:%2:when=%3").arg(job.target.call, job.fault.spec).arg(job.target.n);
+            const QString inject = QStringLiteral("inject=%1:%2:when=%3").arg(job.target.call, job.fault.tamper).arg(job.target.n);
             QVERIFY(startChild(job.run, action, strace + QStringList{"-e", inject, "-o", job.run.log}));
         }
         for (int i = from; i < to; ++i) {

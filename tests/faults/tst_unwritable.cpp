@@ -50,19 +50,8 @@ void TestUnwritable::unwritable_data()
         {"read-only disk", Condition::ReadOnlyDisk},
         {"read-only folder, normal user", Condition::ReadOnlyFolder},
     };
-    const struct {
-        const char *name;
-        Path path;
-        QString target;
-    } writes[] = {
-        {"OK adding", Path::AddMessage, MessFileName},
-        {"OK changing", Path::ChangeMessage, MessFileName},
-        {"Remove", Path::RemoveMessage, MessFileName},
-        {"adding a scheme", Path::AddScheme, SchFileName},
-        {"quit", Path::Quit, MessFileName},
-    };
     for (const auto &c : conditions) {
-        for (const auto &w : writes)
+        for (const Write &w : everyWrite())
             QTest::addRow("%s, %s", c.name, w.name) << c.condition << w.path << w.target;
     }
     // The quit gets past the files that can be written and stops at the one

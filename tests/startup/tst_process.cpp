@@ -35,6 +35,22 @@ void putEmptyMessageFile(const QTemporaryDir &dir)
     QVERIFY(f.open(QIODevice::WriteOnly));
 }
 
+QByteArray fileBytes(const QTemporaryDir &dir, const char *name)
+{
+    QFile f(dir.filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Starts the program with its window and waits until its start-up has run:
+// the scheme file is the last one the readers create.
+void startWindow(QProcess &p, const QTemporaryDir &dir)
+{
+    p.setProcessEnvironment(environmentFor(dir));
+    p.start(QStringLiteral(QUILLDAY_BINARY));
+    QVERIFY(p.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("QDSFile.Txt")), 20000);
+}
+
 } // namespace
 
 void TestProcess::secondQuilldayTouchesNoFile()
@@ -94,23 +110,15 @@ void TestProcess::endOfSessionQuitsLikeTheUser()
     QTemporaryDir dir;
     putEmptyMessageFile(dir);
     QProcess p;
-    p.setProcessEnvironment(environmentFor(dir));
-    p.start(QStringLiteral(QUILLDAY_BINARY));
-    QVERIFY(p.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("QDSFile.Txt")), 20000);
+    startWindow(p, dir);
     QTest::qWait(500);
-    const QByteArray firstPrefs = [&] {
-        QFile f(dir.filePath("QDPFile.Txt"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray firstPrefs = fileBytes(dir, "QDPFile.Txt");
     p.terminate();
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
-    QFile prefs(dir.filePath("QDPFile.Txt"));
-    QVERIFY(prefs.open(QIODevice::ReadOnly));
     // Written back at the quit: the first-run file holds no settings yet.
-    QVERIFY(prefs.readAll() != firstPrefs);
+    QVERIFY(fileBytes(dir, "QDPFile.Txt") != firstPrefs);
     QVERIFY(!QFile::exists(dir.filePath("Quillday.lock")));
 }
 
@@ -119,10 +127,7 @@ void TestProcess::lockOfAKilledQuilldayIsTakenOver()
     QTemporaryDir dir;
     putEmptyMessageFile(dir);
     QProcess first;
-    first.setProcessEnvironment(environmentFor(dir));
-    first.start(QStringLiteral(QUILLDAY_BINARY));
-    QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("QDSFile.Txt")), 20000);
+    startWindow(first, dir);
     first.kill(); // no chance to remove its lock
     first.waitForFinished();
     QVERIFY(QFile::exists(dir.filePath("Quillday.lock")));
@@ -137,15 +142,9 @@ void TestProcess::lockOfAKilledQuilldayIsTakenOver()
 void TestProcess::qnmQuitsAtOnceWhenNothingIsDue()
 {
     QTemporaryDir dir;
-    {
-        QFile f(dir.filePath("QDMFile.Txt"));
-        QVERIFY(f.open(QIODevice::WriteOnly)); // no messages at all
-    }
+    putEmptyMessageFile(dir); // no messages at all
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUILLDAY_DATA_DIR", dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(environmentFor(dir));
     p.start(QStringLiteral(QUILLDAY_BINARY), {"/qnm"});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
