@@ -40,7 +40,7 @@ TMF &BenchCalChange::startWith(AppFixture &app, int records)
     if (!app.prompter.errors().isEmpty())
         qFatal("start-up reported: %s (date form %s)", qPrintable(app.prompter.errors().join(u'|')),
                qPrintable(mf.forms().shortDateFormat()));
-    if (mf.TotMess != records || mf.TodMessTot != files.dueOnDate)
+    if (mf.core().messages.TotMess() != records || mf.core().TodMessTot() != files.dueOnDate)
         qFatal("the generated file did not load whole");
     return mf;
 }
@@ -61,7 +61,7 @@ void BenchCalChange::calChange()
     QBENCHMARK {
         mf.CalChange();
     }
-    QCOMPARE(mf.TotMess, records);
+    QCOMPARE(mf.core().messages.TotMess(), records);
     QCOMPARE(mf.AMListModel->rowCount(), records);
     QVERIFY(app.prompter.errors().isEmpty());
 }
@@ -95,7 +95,7 @@ void BenchCalChange::calendarMove()
         next = !next;
         QCoreApplication::processEvents();
     }
-    QCOMPARE(mf.TotMess, records);
+    QCOMPARE(mf.core().messages.TotMess(), records);
     QVERIFY(app.prompter.errors().isEmpty());
 }
 

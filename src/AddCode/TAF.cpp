@@ -66,25 +66,15 @@ void TAF::buildLayout()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("AF"));
     // The dialog keeps its own font whatever the user picks for the main window.
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(windowFont());
     setFixedSize(406, 293);
     setAutoFillBackground(true);
 
     MonthNameDisp = makeLabel(this, "MonthNameDisp", QRect(16, 0, 273, 16), QString(), true);
 
-    CalVis = makePanel(this, "CalVis", QRect(10, 24, 281, 201), Border::Double);
-    ACal = new MonthCal(m_clock->now().date(), CalVis);
-    ACal->setObjectName(QStringLiteral("ACal"));
-    ACal->setGeometry(8, 8, 265, 137);
-    Label4 = makeLabel(CalVis, "Label4", QRect(8, 152, 71, 16), QStringLiteral("Go to month"));
-    Label5 = makeLabel(CalVis, "Label5", QRect(192, 152, 62, 16), QStringLiteral("Go to year"));
-    CalDateDisp = makeLabel(CalVis, "CalDateDisp", QRect(8, 166, 265, 27), QString(), true);
-    DecMonth = makeButton(CalVis, "DecMonth", QRect(8, 168, 41, 25), QString());
-    IncMonth = makeButton(CalVis, "IncMonth", QRect(48, 168, 41, 25), QString());
-    DecYear = makeButton(CalVis, "DecYear", QRect(192, 168, 41, 25), QString());
-    IncYear = makeButton(CalVis, "IncYear", QRect(232, 168, 43, 25), QString());
+    CalVis = new CalendarPanel(m_clock->now().date(), CalendarPanel::Names::None, "CalDateDisp", *m_prompter, this);
+    CalVis->move(10, 24);
+    ACal = CalVis->Cal;
 
     RecurrPan = makePanel(this, "RecurrPan", QRect(296, 24, 105, 201), Border::Double);
     Recs = makeLabel(RecurrPan, "Recs", QRect(8, 8, 89, 25), QStringLiteral("Recurring"), true);
@@ -107,8 +97,8 @@ void TAF::buildLayout()
     InsLine->setGeometry(8, 280, 41, 24);
     InsLine->hide();
 
-    QWidget *order[] = {ACal, DecMonth, IncMonth, DecYear, IncYear, MessIn, OKBut, CancelBut,
-                        None, Daily, Weekly, Monthly, Yearly};
+    QWidget *order[] = {ACal, CalVis->DecMonth, CalVis->IncMonth, CalVis->DecYear, CalVis->IncYear, MessIn, OKBut,
+                        CancelBut, None, Daily, Weekly, Monthly, Yearly};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -118,10 +108,6 @@ void TAF::buildLayout()
     auto wire = [this](QPushButton *button, void (TAF::*handler)()) {
         connect(button, &QPushButton::clicked, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
     };
-    wire(DecMonth, &TAF::DecMonthClick);
-    wire(IncMonth, &TAF::IncMonthClick);
-    wire(DecYear, &TAF::DecYearClick);
-    wire(IncYear, &TAF::IncYearClick);
     wire(OKBut, &TAF::OKButClick);
     wire(CancelBut, &TAF::CancelButClick);
     connect(ACal, &MonthCal::changed, this, [this] { guard([this] { ACalChange(); }); });
@@ -135,18 +121,9 @@ void TAF::FormCreate()
 
 void TAF::ACalChange()
 {
-    const QDate d = ACal->date();
-    const DateForms &forms = m_host->forms();
-    setLabelText(CalDateDisp, forms.dateText(d));
-    setStepCaptions(d, DecMonth, IncMonth, DecYear, IncYear);
-    setLabelText(MonthNameDisp, forms.longMonthName(d.month()));
+    CalVis->showDate(m_host->forms());
+    setLabelText(MonthNameDisp, m_host->forms().longMonthName(ACal->date().month()));
 }
-
-// The step buttons only set the calendar; its change notice does the refresh.
-void TAF::DecMonthClick() { ACal->setMonth(ACal->month() - 1); }
-void TAF::IncMonthClick() { ACal->setMonth(ACal->month() + 1); }
-void TAF::DecYearClick() { ACal->setYear(ACal->year() - 1); }
-void TAF::IncYearClick() { ACal->setYear(ACal->year() + 1); }
 
 void TAF::setColours(const QColor &form, const QColor &page)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The message dialog: one new message, or a change of one.
-#include "MonthCal.h"
+#include "CalendarPanel.h"
 #include "Seams.h"
 
 #include <QWidget>
@@ -24,10 +24,6 @@ public:
 
     // Event handlers.
     void ACalChange();
-    void DecMonthClick();
-    void IncMonthClick();
-    void DecYearClick();
-    void IncYearClick();
     void OKButClick();
     void CancelButClick();
 
@@ -38,10 +34,8 @@ public:
 
     // Controls, filled by the main window's commands before it opens the dialog.
     QLabel *MonthNameDisp = nullptr;
-    QFrame *CalVis = nullptr;
-    qd::MonthCal *ACal = nullptr;
-    QLabel *Label4 = nullptr, *Label5 = nullptr, *CalDateDisp = nullptr;
-    QPushButton *DecMonth = nullptr, *IncMonth = nullptr, *DecYear = nullptr, *IncYear = nullptr;
+    qd::CalendarPanel *CalVis = nullptr;
+    qd::MonthCal *ACal = nullptr; // the calendar of CalVis
     QFrame *RecurrPan = nullptr;
     QLabel *Recs = nullptr;
     QRadioButton *None = nullptr, *Daily = nullptr, *Weekly = nullptr, *Monthly = nullptr, *Yearly = nullptr;

@@ -1,24 +1,28 @@
 #pragma once
-// The main window. One class spread over several files by concern:
+// The main window. It keeps the controls, the layout and the event handlers;
+// the data and their rules live in the core (src/core, Qt Core only): a
+// handler gathers input from the controls, calls the core and shows what it
+// returns. ReadM, for instance, asks the core to read and evaluate the
+// message file, then fills the lists. One class spread over several files by
+// concern:
 //   TMF_layout.cpp      controls, pages and menus
 //   TMF_startup.cpp     start-up sequence, PrepExit and the three ways to quit
 //   TMF_clock.cpp       the once-a-second clock tick
-//   TMF_messages.cpp    ReadM / WriteM
-//   TMF_calendar.cpp    the calendar panel
+//   TMF_messages.cpp    ReadM / WriteM: the message lists shown
+//   TMF_calendar.cpp    the calendar panel's refresh (CalChange)
 //   TMF_commands.cpp    Add, Change, Remove and the key to the dates
 //   TMF_appearance.cpp  font, colours and UDAll
-//   TMF_prefs.cpp       preferences, jotter and scheme files, schemes
+//   TMF_prefs.cpp       preferences, jotter and schemes as shown, scheme commands
 //   TMF_print.cpp       the printout
 //   TMF_info.cpp        the Information page and its scroller
+#include "Appearance.h"
+#include "CalendarPanel.h"
+#include "Core.h"
 #include "DateForms.h"
 #include "MessageHost.h"
-#include "ColourValue.h"
-#include "Appearance.h"
 #include "PrefsFile.h"
-#include "MonthCal.h"
-#include "RawLines.h"
-#include "Seams.h"
 #include "PrintSeam.h"
+#include "Seams.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -62,6 +66,10 @@ public:
     bool endedAtStart() const { return m_endedAtStart; }
     void attachDialog(TAF *dialog) { AF = dialog; }
 
+    // The program's data: the four files as this run keeps them.
+    qd::Core &core() { return m_core; }
+    const qd::Core &core() const { return m_core; }
+
     // Shared operations, called by name.
     void ReadM();
     void WriteM();
@@ -77,10 +85,6 @@ public:
 
     // Event handlers.
     void Timer3Timer();
-    void DecMonthClick();
-    void IncMonthClick();
-    void DecYearClick();
-    void IncYearClick();
     void TodayButClick();
     void ShowCalClick();
     void AddMClick();
@@ -109,31 +113,19 @@ public:
     const qd::DateForms &forms() const override { return m_forms; }
     void storeMessage(int insLine, const QString &record) override;
     void reloadMessages() override;
-    int messageCount() const override { return TotMess; }
+    int messageCount() const override { return m_core.messages.TotMess(); }
     void showMainWindow() override;
     qd::Clock &clock() const { return *m_services.clock; }
     qd::Prompter &prompter() const { return *m_services.prompter; }
     QString filePath(const QString &name) const;
 
-    // Lists and counters.
-    qd::RawLines AMListI;
-    QStringList TodayTexts; // the texts shown in TMMem, one per message
-    int TotMess = 0;
-    int TodMessTot = 0;
-    QStringList SListI;
-    int SchCount = 0;
-    quint16 RunTimes = 0;
-    QString PassiveDate;
-
-    // The appearance as the files store it. The example box holds the font
+    // The appearance as the files store it. The example box shows the font
     // and the page colour, the window the form colour, the jotter its own;
-    // these keep the numbers, so a system colour (negative) stays a number.
-    QString FontName = QStringLiteral("MS Sans Serif");
-    int FontSize = 8;
-    qint32 FontColour = qd::SysWindowText;
-    qint32 PageColour = qd::SysWindow;
-    qint32 FormColour = qd::SysButtonFace;
-    qint32 JotColour = qd::SysWindow;
+    // this keeps the numbers, so a system colour (negative) stays a number.
+    const qd::Appearance &look() const { return m_look; }
+    // Sets all six and shows them on their holders at once; the other
+    // controls follow at the next UDAll.
+    void setLook(const qd::Appearance &a);
     // A colour value as the running style shows it.
     QColor shownColour(qint32 value) const;
 
@@ -146,10 +138,8 @@ public:
     QFrame *InfoPan = nullptr;
     QLabel *DateShowing = nullptr, *CalDateDisp = nullptr, *TotMessDisp = nullptr, *TodMessTotDisp = nullptr;
     QLabel *TimeDisp = nullptr, *DayDisp = nullptr, *DateDisp = nullptr;
-    QFrame *CalVis = nullptr;
-    QLabel *MonthNameDisp = nullptr, *Label4 = nullptr, *Label5 = nullptr, *CurDateDisp = nullptr, *DayNameDisp = nullptr;
-    qd::MonthCal *Cal = nullptr;
-    QPushButton *DecMonth = nullptr, *IncMonth = nullptr, *DecYear = nullptr, *IncYear = nullptr;
+    qd::CalendarPanel *CalVis = nullptr;
+    qd::MonthCal *Cal = nullptr; // the calendar of CalVis
     QPushButton *TodayBut = nullptr, *PrintBut = nullptr, *ShowCal = nullptr;
 
     QListView *AMList = nullptr;
@@ -205,40 +195,28 @@ private:
     void setupCommands();
     void setupAppearance();
     void setupPrefs();
-    void writeSchemes(const QStringList &lines);
+    // The settings as the controls show them, and back onto the controls.
     qd::PrefsState currentPrefs() const;
+    void showPrefs(const qd::PrefsState &state);
+    int chosenScheme();
     void setupInfo();
     void FormCreate();
     void quitNow();
-    void setFilled(QWidget *w, const QColor &c);
-    // Message commands: write a new raw list (restored on failure) and open the dialog.
-    void writeMessages(const QStringList &lines);
     void openDialog(const QString &caption, bool focusText);
 
     TMFServices m_services;
     qd::DateForms m_forms;
+    qd::Core m_core;
     bool m_endedAtStart = false;
     bool m_quitting = false;
 
-    // Which files this run has read completely. A file that was not (start-up
-    // stopped before its reader, or a read failed) is never written back.
-    bool m_messLoaded = false;
-    bool m_prefLoaded = false;
-    bool m_jotLoaded = false;
-    bool m_schLoaded = false;
-    // The scheme file's bytes as read or last saved: an unchanged list is
-    // written back as exactly these.
-    QByteArray m_schAsRead;
-
     // Appearance: the six values as one set, shown on their three holders.
-    qd::Appearance look() const;
-    void setLook(const qd::Appearance &a);
-    void showLook();
+    qd::Appearance m_look;
     std::optional<qint32> pickColour();
-    void chooseColourFor(qint32 &value);
+    void chooseColourFor(qint32 qd::Appearance::*value);
     // The choosers open at what was last chosen in them in this run.
     QColor m_chooserColour = QColor(0, 0, 0);
-    QFont m_chooserFont = QFont(QStringLiteral("MS Sans Serif"), 8);
+    QFont m_chooserFont = QFont(qd::WindowFontName, 8);
 
     // The jotter refuses characters its file cannot hold where they come in.
     QString jotText() const;

@@ -2,6 +2,7 @@
 #include "TMF.h"
 
 #include "Charset.h"
+#include "ShownColour.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,54 +26,33 @@ void setRoles(QWidget *w, std::initializer_list<std::pair<QPalette::ColorRole, Q
 
 void TMF::setupAppearance()
 {
-    showLook();
-}
-
-Appearance TMF::look() const
-{
-    Appearance a;
-    a.fontName = FontName;
-    a.fontSize = FontSize;
-    a.fontColour = FontColour;
-    a.pageColour = PageColour;
-    a.formColour = FormColour;
-    a.jotColour = JotColour;
-    return a;
-}
-
-void TMF::setLook(const Appearance &a)
-{
-    FontName = a.fontName;
-    FontSize = a.fontSize;
-    FontColour = a.fontColour;
-    PageColour = a.pageColour;
-    FormColour = a.formColour;
-    JotColour = a.jotColour;
+    setLook(m_look);
 }
 
 // The three holders: the example box (font, font colour, page colour), the
 // window (form colour, which its pages and panels show too) and the jotter.
-void TMF::showLook()
+void TMF::setLook(const Appearance &a)
 {
-    QFont font(FontName);
+    m_look = a;
+    QFont font(m_look.fontName);
     // A size that is no size (a hand-edited file) is kept as a number only.
-    if (FontSize > 0)
-        font.setPointSize(FontSize);
+    if (m_look.fontSize > 0)
+        font.setPointSize(m_look.fontSize);
     ExBox->setFont(font);
-    setRoles(ExBox, {{QPalette::Text, shownColour(FontColour)}, {QPalette::Base, shownColour(PageColour)}});
+    setRoles(ExBox, {{QPalette::Text, shownColour(m_look.fontColour)}, {QPalette::Base, shownColour(m_look.pageColour)}});
     QPalette p = palette();
-    p.setColor(QPalette::Window, shownColour(FormColour));
+    p.setColor(QPalette::Window, shownColour(m_look.formColour));
     setPalette(p);
     setAutoFillBackground(true);
-    setRoles(Jot, {{QPalette::Base, shownColour(JotColour)}});
+    setRoles(Jot, {{QPalette::Base, shownColour(m_look.jotColour)}});
 }
 
 void TMF::UDAll()
 {
     const QFont font = ExBox->font();
-    const QColor text = shownColour(FontColour);
-    const QColor page = shownColour(PageColour);
-    const QColor form = shownColour(FormColour);
+    const QColor text = shownColour(m_look.fontColour);
+    const QColor page = shownColour(m_look.pageColour);
+    const QColor form = shownColour(m_look.formColour);
     for (QWidget *w : {static_cast<QWidget *>(AMList), static_cast<QWidget *>(TMMem)}) {
         w->setFont(font);
         setRoles(w, {{QPalette::Text, text}, {QPalette::Base, page}});
@@ -107,36 +87,35 @@ void TMF::ChFontClick()
         return;
     }
     m_chooserFont = *chosen;
-    Appearance a = look();
+    Appearance a = m_look;
     setFontName(a, face);
     if (chosen->pointSize() > 0)
         a.fontSize = chosen->pointSize();
     setLook(a);
-    showLook();
 }
 
 // Each colour button sets its own value; the change shows at once where
 // the value is held, and reaches the other controls at the next UDAll.
-void TMF::chooseColourFor(qint32 &value)
+void TMF::chooseColourFor(qint32 Appearance::*value)
 {
     if (const auto c = pickColour()) {
-        value = *c;
-        showLook();
+        Appearance a = m_look;
+        a.*value = *c;
+        setLook(a);
     }
 }
 
-void TMF::FontColClick() { chooseColourFor(FontColour); }
+void TMF::FontColClick() { chooseColourFor(&Appearance::fontColour); }
 
-void TMF::ChPageColClick() { chooseColourFor(PageColour); }
+void TMF::ChPageColClick() { chooseColourFor(&Appearance::pageColour); }
 
-void TMF::FormColClick() { chooseColourFor(FormColour); }
+void TMF::FormColClick() { chooseColourFor(&Appearance::formColour); }
 
-void TMF::JotColClick() { chooseColourFor(JotColour); }
+void TMF::JotColClick() { chooseColourFor(&Appearance::jotColour); }
 
 void TMF::ResetColsClick()
 {
     setLook(resetAppearance());
-    showLook();
     UDAll();
 }
 

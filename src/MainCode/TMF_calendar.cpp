@@ -1,9 +1,9 @@
-// The calendar panel of the Today page.
+// The calendar panel of the Today page: the refresh after every move of its
+// date, and the Today and Date>> buttons.
 #include "TMF.h"
 
 #include "PlainWidgets.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
@@ -12,24 +12,16 @@ using namespace qd;
 void TMF::CalChange()
 {
     const QDate date = Cal->date();
-    const QString text = m_forms.dateText(date);
-    setLabelText(CurDateDisp, text);
-    setLabelText(MonthNameDisp, m_forms.longMonthName(date.month()));
-    setLabelText(DayNameDisp, m_forms.longDayName(DateForms::weekdayOf(date)));
-    setStepCaptions(date, DecMonth, IncMonth, DecYear, IncYear);
+    CalVis->showDate(m_forms);
 
     ReadM();
 
-    setLabelText(CalDateDisp, text);
-    setLabelText(TotMessDisp, QString::number(TotMess) + QStringLiteral(" messages"));
-    setLabelText(TodMessTotDisp, QString::number(TodMessTot) + QStringLiteral(" for today"));
-    PrintBut->setVisible(TodMessTot > 0);
+    setLabelText(CalDateDisp, m_forms.dateText(date));
+    setLabelText(TotMessDisp, QString::number(m_core.messages.TotMess()) + QStringLiteral(" messages"));
+    setLabelText(TodMessTotDisp, QString::number(m_core.TodMessTot()) + QStringLiteral(" for today"));
+    PrintBut->setVisible(m_core.TodMessTot() > 0);
 }
 
-// The step buttons only set the calendar; its change notice does the refresh.
-void TMF::DecMonthClick() { Cal->setMonth(Cal->month() - 1); }
-void TMF::IncMonthClick() { Cal->setMonth(Cal->month() + 1); }
-void TMF::DecYearClick() { Cal->setYear(Cal->year() - 1); }
-void TMF::IncYearClick() { Cal->setYear(Cal->year() + 1); }
+// The Today button only sets the calendar; its change notice does the refresh.
 void TMF::TodayButClick() { Cal->setDate(clock().now().date()); }
 void TMF::ShowCalClick() { CalVis->setVisible(CalVis->isHidden()); }

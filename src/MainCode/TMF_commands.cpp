@@ -2,7 +2,6 @@
 #include "TMF.h"
 
 #include "Constants.h"
-#include "Error.h"
 #include "Fields.h"
 #include "MessageListModel.h"
 #include "MessageRecord.h"
@@ -52,7 +51,7 @@ void TMF::AddMClick()
     if (!AF)
         return;
     const QDate today = clock().now().date();
-    AF->setColours(shownColour(FormColour), shownColour(PageColour));
+    AF->setColours(shownColour(m_look.formColour), shownColour(m_look.pageColour));
     AF->InsLine->setText(QStringLiteral("-1"));
     AF->None->setChecked(true);
     AF->ACal->setDate(today);
@@ -63,9 +62,9 @@ void TMF::AddMClick()
 void TMF::ChangeMClick()
 {
     const int i = selectedRecord();
-    if (!AF || i < 0 || i >= TotMess)
+    if (!AF || i < 0 || i >= m_core.messages.TotMess())
         return;
-    const std::optional<DialogFill> fill = dialogFill(AMListI[i], m_forms);
+    const std::optional<DialogFill> fill = dialogFill(m_core.messages.AMListI()[i], m_forms);
     if (!fill)
         return;
     // The calendar goes first: when it refuses the date the dialog stays
@@ -74,7 +73,7 @@ void TMF::ChangeMClick()
         AF->ACal->setDate(*fill->date);
     else if (fill->month)
         AF->ACal->setMonth(*fill->month);
-    AF->setColours(shownColour(FormColour), shownColour(PageColour));
+    AF->setColours(shownColour(m_look.formColour), shownColour(m_look.pageColour));
     AF->setRecurrence(fill->kind);
     AF->MessIn->setText(fill->text);
     AF->InsLine->setText(QString::number(i));
@@ -84,52 +83,20 @@ void TMF::ChangeMClick()
 void TMF::RemoveMClick()
 {
     const int i = selectedRecord();
-    if (i < 0 || i >= TotMess)
+    if (i < 0 || i >= m_core.messages.TotMess())
         return;
-    const QString text = GetField(AMListI[i], QChar(FieldSep), 2);
+    const QString text = GetField(m_core.messages.AMListI()[i], QChar(FieldSep), 2);
     const QString question = QStringLiteral("Really delete message \"") + text + QStringLiteral("\" ?");
     if (!prompter().ask(Prompter::Question::YesNo, question))
         return;
-    QStringList lines = AMListI.mid(0, TotMess);
-    lines.removeAt(i);
-    writeMessages(lines);
+    m_core.messages.removeAt(i);
     ReadM();
     CalChange();
 }
 
 void TMF::storeMessage(int insLine, const QString &record)
 {
-    QStringList lines = AMListI.mid(0, TotMess);
-    if (insLine == -1) {
-        if (lines.size() >= MaxMessages)
-            throw QuilldayError(QStringLiteral("The message file already holds %1 messages, the most it can hold")
-                                    .arg(MaxMessages));
-        lines.append(record);
-    } else {
-        if (insLine < 0 || insLine >= lines.size())
-            throw QuilldayError(QStringLiteral("The message to change is no longer in the list"));
-        lines[insLine] = record;
-    }
-    writeMessages(lines);
-}
-
-void TMF::writeMessages(const QStringList &lines)
-{
-    // WriteM saves the raw list; if it fails, the old file is still whole on
-    // disk, so the lists go back to it. Keeping the change would save it a
-    // second time at the next OK, or at quit.
-    RawLines before = AMListI;
-    const int beforeCount = TotMess;
-    AMListI = lines;
-    AMListI.keepTailOf(before);
-    TotMess = int(lines.size());
-    try {
-        WriteM();
-    } catch (...) {
-        AMListI = std::move(before);
-        TotMess = beforeCount;
-        throw;
-    }
+    m_core.messages.store(insLine, record);
 }
 
 void TMF::reloadMessages()

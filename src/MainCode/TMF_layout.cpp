@@ -65,9 +65,7 @@ void TMF::buildLayout()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral(" "));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(windowFont());
     setFixedSize(592, 430);
     setAutoFillBackground(true);
 
@@ -117,25 +115,9 @@ void TMF::buildTodayPage()
     DayDisp = makeLabel(InfoPan, "DayDisp", QRect(8, 176, 97, 16), QString(), true);
     DateDisp = makeLabel(InfoPan, "DateDisp", QRect(8, 192, 97, 16), QString(), true);
 
-    CalVis = makePanel(Today, "CalVis", QRect(280, 8, 281, 225), Border::Double);
-    // Opaque: while shown it covers the information panel and part of TMMem.
-    CalVis->setAutoFillBackground(true);
-    MonthNameDisp = makeLabel(CalVis, "MonthNameDisp", QRect(16, 8, 257, 25), QString(), true);
-    Cal = new MonthCal(clock().now().date(), CalVis);
-    Cal->setObjectName(QStringLiteral("Cal"));
-    Cal->setGeometry(8, 32, 265, 137);
-    Label4 = makeLabel(CalVis, "Label4", QRect(8, 168, 71, 16), QStringLiteral("Go to month"));
-    Label5 = makeLabel(CalVis, "Label5", QRect(192, 168, 62, 16), QStringLiteral("Go to year"));
-    CurDateDisp = makeLabel(CalVis, "CurDateDisp", QRect(8, 174, 265, 27), QString(), true);
-    DayNameDisp = makeLabel(CalVis, "DayNameDisp", QRect(8, 200, 265, 25), QString(), true);
-    DecMonth = makeButton(CalVis, "DecMonth", QRect(8, 192, 41, 25), QString());
-    IncMonth = makeButton(CalVis, "IncMonth", QRect(48, 192, 41, 25), QString());
-    DecYear = makeButton(CalVis, "DecYear", QRect(192, 192, 41, 25), QString());
-    IncYear = makeButton(CalVis, "IncYear", QRect(232, 192, 43, 25), QString());
-    // The centred labels lie under the buttons' row; keep the buttons on top.
-    for (QWidget *w : {static_cast<QWidget *>(DecMonth), static_cast<QWidget *>(IncMonth),
-                       static_cast<QWidget *>(DecYear), static_cast<QWidget *>(IncYear)})
-        w->raise();
+    CalVis = new CalendarPanel(clock().now().date(), CalendarPanel::Names::Inside, "CurDateDisp", prompter(), Today);
+    CalVis->move(280, 8);
+    Cal = CalVis->Cal;
     CalVis->hide();
 
     TodayBut = makeButton(Today, "TodayBut", QRect(8, 240, 75, 25), QStringLiteral("&Today"));
@@ -143,11 +125,7 @@ void TMF::buildTodayPage()
     ShowCal = makeButton(Today, "ShowCal", QRect(488, 240, 75, 25), QStringLiteral("&Date>>"));
 
     setTabOrder(TMMem, Cal);
-    setTabOrder(Cal, DecMonth);
-    setTabOrder(DecMonth, IncMonth);
-    setTabOrder(IncMonth, DecYear);
-    setTabOrder(DecYear, IncYear);
-    setTabOrder(IncYear, TodayBut);
+    setTabOrder(CalVis->IncYear, TodayBut);
     setTabOrder(TodayBut, ShowCal);
     setTabOrder(ShowCal, PrintBut);
 }
@@ -313,12 +291,4 @@ void TMF::buildMenus()
     Quit = AddRemMen->addAction(QStringLiteral("Quit"));
 
     Page->setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void TMF::setFilled(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(w->backgroundRole(), c);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
 }

@@ -1,14 +1,10 @@
-// The preferences, jotter and scheme files, and the scheme commands.
+// The preferences, the jotter and the schemes as the window shows them, and
+// the scheme commands. The core reads and writes the files.
 #include "TMF.h"
 
 #include "Charset.h"
-#include "Constants.h"
-#include "Error.h"
-#include "JotterFile.h"
 #include "PlainWidgets.h"
-#include "PrefsFile.h"
 #include "SchemeFile.h"
-#include "TextFile.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -21,16 +17,17 @@
 
 using namespace qd;
 
-namespace {
-
-// The position of the selected scheme, or -1.
-int selectedScheme(const QListWidget *list)
+// The position of the selected scheme; with none selected the user is told
+// so and it is -1.
+int TMF::chosenScheme()
 {
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.first());
+    const QList<QListWidgetItem *> selected = SList->selectedItems();
+    const int row = selected.isEmpty() ? -1 : SList->row(selected.first());
+    if (row >= 0 && row < m_core.schemes.SchCount())
+        return row;
+    prompter().notice(QStringLiteral("Please choose a scheme"));
+    return -1;
 }
-
-} // namespace
 
 void TMF::setupPrefs()
 {
@@ -50,56 +47,41 @@ void TMF::setupPrefs()
 // The settings as the controls hold them now.
 PrefsState TMF::currentPrefs() const
 {
-    PrefsState s;
+    PrefsState s = m_core.prefs.state();
     s.clock = Clock->isChecked();
     s.jotter = Jotter->isChecked();
     s.calOn = !CalVis->isHidden();
-    s.look = look();
-    s.runTimes = RunTimes;
-    s.passiveDate = PassiveDate;
+    s.look = m_look;
     return s;
+}
+
+void TMF::showPrefs(const PrefsState &s)
+{
+    Clock->setChecked(s.clock);
+    Jotter->setChecked(s.jotter);
+    CalVis->setVisible(s.calOn);
+    setLook(s.look);
+    if (s.runDisp)
+        setLabelText(RunDisp, *s.runDisp);
+    if (s.lastLoadDisp)
+        setLabelText(LastLoadDisp, *s.lastLoadDisp);
 }
 
 void TMF::ReadP()
 {
-    m_prefLoaded = false;
     PrefsState s = currentPrefs();
-
-    const QStringList lines = loadPrefsFile(filePath(PrefFileName), RunTimes);
-    // The file is in memory now; from here on the quit rewrites it, so a bad
-    // value is left out then instead of stopping every start.
-    m_prefLoaded = true;
-
-    auto applyState = [&] {
-        Clock->setChecked(s.clock);
-        Jotter->setChecked(s.jotter);
-        CalVis->setVisible(s.calOn);
-        setLook(s.look);
-        showLook();
-        RunTimes = s.runTimes;
-        PassiveDate = s.passiveDate;
-        if (s.runDisp)
-            setLabelText(RunDisp, *s.runDisp);
-        if (s.lastLoadDisp)
-            setLabelText(LastLoadDisp, *s.lastLoadDisp);
-    };
     try {
-        readPrefsLines(lines, s);
+        m_core.prefs.read(s);
     } catch (...) {
-        applyState(); // what came before the bad value stays applied
+        showPrefs(s); // what came before the bad value stays applied
         throw;
     }
-    applyState();
+    showPrefs(s);
 }
 
 void TMF::WriteP()
 {
-    if (!m_prefLoaded)
-        throw QuilldayError(QStringLiteral("The preferences file was not read, so it was not overwritten"));
-    const PrefsState s = currentPrefs();
-    const QDateTime now = clock().now();
-    const QString lastLoaded = m_forms.timeText(now.time()) + QStringLiteral(" on ") + m_forms.dateText(now.date());
-    savePrefsFile(filePath(PrefFileName), writePrefsLines(s, lastLoaded, m_forms.dateText(now.date())));
+    m_core.prefs.write(currentPrefs(), clock().now(), m_forms);
 }
 
 // ---- jotter ---------------------------------------------------------------
@@ -122,19 +104,15 @@ QString TMF::jotText() const
 
 void TMF::ReadJ()
 {
-    m_jotLoaded = false;
     Jot->clear();
-    QString text = loadJotterFile(filePath(JotFileName));
+    QString text = m_core.jotter.read();
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     Jot->setPlainText(text);
-    m_jotLoaded = true;
 }
 
 void TMF::WriteJ()
 {
-    if (!m_jotLoaded)
-        throw QuilldayError(QStringLiteral("The jotter file was not read, so it was not overwritten"));
-    saveJotterFile(filePath(JotFileName), jotText());
+    m_core.jotter.write(jotText());
 }
 
 // A character the file cannot hold is taken out again as soon as it is typed
@@ -189,25 +167,15 @@ void TMF::refuseUnstorableJot()
 
 void TMF::ReadS()
 {
-    SchCount = 0;
     SList->clear();
-    SListI.clear();
-    m_schLoaded = false;
-    m_schAsRead = loadSchemeFileBytes(filePath(SchFileName));
-    const QStringList lines = splitTextLines(m_schAsRead);
-    for (const QString &line : lines) {
-        SListI.append(line);
+    m_core.schemes.read();
+    for (const QString &line : m_core.schemes.SListI())
         SList->addItem(schemeName(line));
-    }
-    SchCount = int(SListI.size());
-    m_schLoaded = true;
 }
 
 void TMF::WriteS()
 {
-    if (!m_schLoaded)
-        throw QuilldayError(QStringLiteral("The scheme file was not read, so it was not overwritten"));
-    m_schAsRead = saveSchemeFile(filePath(SchFileName), SListI.mid(0, SchCount), m_schAsRead);
+    m_core.schemes.write();
 }
 
 void TMF::AddSchClick()
@@ -224,60 +192,33 @@ void TMF::AddSchClick()
         prompter().notice(QStringLiteral("This name cannot be used: ") + *why);
         return;
     }
-    QStringList lines = SListI.mid(0, SchCount);
-    lines.append(schemeLine(name, look()));
-    writeSchemes(lines);
+    m_core.schemes.add(name, m_look);
     ReadS();
 }
 
 void TMF::RemSchClick()
 {
-    const int row = selectedScheme(SList);
-    if (row < 0 || row >= SListI.size()) {
-        prompter().notice(QStringLiteral("Please choose a scheme"));
+    const int row = chosenScheme();
+    if (row < 0)
         return;
-    }
     if (!prompter().ask(Prompter::Question::YesNo, QStringLiteral("Really delete this scheme?")))
         return;
-    QStringList lines = SListI.mid(0, SchCount);
-    lines.removeAt(row);
-    writeSchemes(lines);
+    m_core.schemes.removeAt(row);
     ReadS();
-}
-
-void TMF::writeSchemes(const QStringList &lines)
-{
-    // If the save fails the old file is still whole: the lists go back to it,
-    // or the next Add would save the failed scheme as well.
-    const QStringList before = SListI;
-    const int beforeCount = SchCount;
-    SListI = lines;
-    SchCount = int(lines.size());
-    try {
-        WriteS();
-    } catch (...) {
-        SListI = before;
-        SchCount = beforeCount;
-        throw;
-    }
 }
 
 void TMF::AppSchClick()
 {
-    const int row = selectedScheme(SList);
-    if (row < 0 || row >= SListI.size()) {
-        prompter().notice(QStringLiteral("Please choose a scheme"));
+    const int row = chosenScheme();
+    if (row < 0)
         return;
-    }
-    Appearance a = look();
+    Appearance a = m_look;
     try {
-        applySchemeLine(SListI.at(row), a);
+        applySchemeLine(m_core.schemes.SListI().at(row), a);
     } catch (...) {
         setLook(a); // the fields before the bad one stay applied
-        showLook();
         throw;
     }
     setLook(a);
-    showLook();
     UDAll();
 }

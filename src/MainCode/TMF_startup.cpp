@@ -1,8 +1,8 @@
 // Start-up sequence, PrepExit and the three ways to quit.
 #include "TMF.h"
 
-#include "CommandLine.h"
 #include "Constants.h"
+#include "StartupSequence.h"
 #include "MessageListModel.h"
 #include "PlainWidgets.h"
 
@@ -25,6 +25,7 @@ TMF::TMF(const TMFServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_forms(DateForms::fromLocale(services.locale))
+    , m_core(DataPaths{services.dataDir}, m_forms)
 {
     prompter().setParentWidget(this);
     buildLayout();
@@ -46,7 +47,7 @@ TMF::~TMF()
 
 QString TMF::filePath(const QString &name) const
 {
-    return QDir(m_services.dataDir).filePath(name);
+    return m_core.paths().file(name);
 }
 
 void TMF::FormCreate()
@@ -54,16 +55,21 @@ void TMF::FormCreate()
     // An error in any step is reported and skips the steps after it; the
     // window opens all the same with what was loaded so far.
     guard([this] {
-        CalChange();
-        ReadM();
-        ReadP();
-        ReadJ();
-        ReadS();
-        UDAll();
-        const QString today = m_forms.dateText(clock().now().date());
-        if (commandLineEnds(m_services.arguments, TodMessTot, today, PassiveDate)) {
-            m_endedAtStart = true;
-            return;
+        for (StartStep step : StartupOrder) {
+            switch (step) {
+            case StartStep::CalChange: CalChange(); break;
+            case StartStep::ReadM: ReadM(); break;
+            case StartStep::ReadP: ReadP(); break;
+            case StartStep::ReadJ: ReadJ(); break;
+            case StartStep::ReadS: ReadS(); break;
+            case StartStep::UDAll: UDAll(); break;
+            case StartStep::CommandLine:
+                if (m_core.commandLineEnds(m_services.arguments, clock().now().date())) {
+                    m_endedAtStart = true;
+                    return;
+                }
+                break;
+            }
         }
         for (QLabel *line : {Line1, Line2, Line3, Line4, Line5})
             setLabelText(line, QString());
@@ -72,16 +78,7 @@ void TMF::FormCreate()
 
 void TMF::PrepExit()
 {
-    // Only files that this run has read are written back: a file whose
-    // reader never ran, or failed part way, stays as it is on disk.
-    if (m_messLoaded)
-        WriteM();
-    if (m_prefLoaded)
-        WriteP();
-    if (m_jotLoaded)
-        WriteJ();
-    if (m_schLoaded)
-        WriteS();
+    m_core.PrepExit(currentPrefs(), jotText(), clock().now());
 }
 
 void TMF::quitNow()
@@ -148,10 +145,6 @@ void TMF::connectHandlers()
     connect(Cal, &MonthCal::changed, this, [this] { guard([this] { CalChange(); }); });
     connect(Page, &QTabWidget::currentChanged, this, [this] { guard([this] { UDAll(); }); });
 
-    wire(DecMonth, &TMF::DecMonthClick);
-    wire(IncMonth, &TMF::IncMonthClick);
-    wire(DecYear, &TMF::DecYearClick);
-    wire(IncYear, &TMF::IncYearClick);
     wire(TodayBut, &TMF::TodayButClick);
     wire(ShowCal, &TMF::ShowCalClick);
     wire(PrintBut, &TMF::PrintButClick);

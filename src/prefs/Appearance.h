@@ -10,8 +10,11 @@ namespace qd {
 
 inline constexpr int MaxFontName = 31;
 
+// The face of the window font, and the font of a window as created.
+inline const QString WindowFontName = QStringLiteral("MS Sans Serif");
+
 struct Appearance {
-    QString fontName = QStringLiteral("MS Sans Serif");
+    QString fontName = WindowFontName;
     int fontSize = 8;
     qint32 fontColour = SysWindowText;
     qint32 pageColour = SysWindow;

@@ -8,28 +8,12 @@
 
 namespace qd {
 
-namespace {
-
-Appearance scheme(const char *font, int size, qint32 fontCol, qint32 page, qint32 form, qint32 jot)
-{
-    Appearance a;
-    a.fontName = QString::fromLatin1(font);
-    a.fontSize = size;
-    a.fontColour = fontCol;
-    a.pageColour = page;
-    a.formColour = form;
-    a.jotColour = jot;
-    return a;
-}
-
-} // namespace
-
 QStringList defaultSchemeLines()
 {
     return {
-        schemeLine(QStringLiteral("Pastal"), scheme("MS Sans Serif", 8, 0, 14999996, 13486211, 15910617)),
-        schemeLine(QStringLiteral("Autumn"), scheme("Arial Black", 9, 4736444, 13224172, 9736920, 13812210)),
-        schemeLine(QStringLiteral("Summer days"), scheme("Arial", 11, 13595920, 9566975, 16237964, 9698728)),
+        schemeLine(QStringLiteral("Pastal"), Appearance{WindowFontName, 8, 0, 14999996, 13486211, 15910617}),
+        schemeLine(QStringLiteral("Autumn"), Appearance{QStringLiteral("Arial Black"), 9, 4736444, 13224172, 9736920, 13812210}),
+        schemeLine(QStringLiteral("Summer days"), Appearance{QStringLiteral("Arial"), 11, 13595920, 9566975, 16237964, 9698728}),
     };
 }
 

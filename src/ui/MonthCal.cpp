@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QPushButton>
 #include <QTableView>
 
 namespace qd {
@@ -241,15 +240,6 @@ void MonthCal::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_grid->setGeometry(rect());
-}
-
-void setStepCaptions(QDate date, QPushButton *decMonth, QPushButton *incMonth, QPushButton *decYear,
-                     QPushButton *incYear)
-{
-    decMonth->setText(date.month() == 1 ? QStringLiteral("-") : QString::number(date.month() - 1));
-    incMonth->setText(date.month() == 12 ? QStringLiteral("-") : QString::number(date.month() + 1));
-    decYear->setText(QString::number(date.year() - 1));
-    incYear->setText(QString::number(date.year() + 1));
 }
 
 } // namespace qd

@@ -13,7 +13,6 @@
 #include <QDate>
 #include <QWidget>
 
-class QPushButton;
 class QTableView;
 
 namespace qd {
@@ -56,10 +55,5 @@ private:
     MonthModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
 };
-
-// The four step buttons beside a calendar show the month and year each one
-// goes to; "-" where the month would leave the year.
-void setStepCaptions(QDate date, QPushButton *decMonth, QPushButton *incMonth, QPushButton *decYear,
-                     QPushButton *incYear);
 
 } // namespace qd

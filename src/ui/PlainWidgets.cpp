@@ -1,5 +1,8 @@
 #include "PlainWidgets.h"
 
+#include "Appearance.h"
+
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +11,13 @@ namespace qd {
 
 namespace {
 const char *const FixedWidthProperty = "qdFixedWidth";
+}
+
+QFont windowFont()
+{
+    QFont font(WindowFontName);
+    font.setPixelSize(13);
+    return font;
 }
 
 QFrame *makePanel(QWidget *parent, const char *name, QRect geometry, Border border)

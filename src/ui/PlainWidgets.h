@@ -4,12 +4,16 @@
 #include <QRect>
 #include <QString>
 
+class QFont;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
 
 namespace qd {
+
+// The font of both windows: "MS Sans Serif", 13 pixels high.
+QFont windowFont();
 
 enum class Border { Raised, Sunken, Double };
 

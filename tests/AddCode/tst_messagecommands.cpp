@@ -64,7 +64,9 @@ void TestMessageCommands::changeOpensEachKind()
     fx.putFile(MessFileName, head + rec(rule, "mine") + tail);
     TMF &mf = fx.start();
     TAF *af = fx.af();
-    mf.FormColour = 0x00102030;
+    Appearance look = mf.look();
+    look.formColour = 0x00102030;
+    mf.setLook(look);
     showAddRem(mf);
     clickRow(mf, 1);
     QCOMPARE(mf.selectedRecord(), 2);
@@ -77,7 +79,7 @@ void TestMessageCommands::changeOpensEachKind()
     checkOpen(fx, QStringLiteral("Change a message"));
     QVERIFY(af->findChild<QRadioButton *>(kind)->isChecked());
     QCOMPARE(af->ACal->date(), shown);
-    QCOMPARE(af->CalDateDisp->text(), fx.mf()->forms().dateText(shown));
+    QCOMPARE(af->CalVis->DateDisp->text(), fx.mf()->forms().dateText(shown));
     QCOMPARE(af->MessIn->text(), QStringLiteral("mine"));
     QCOMPARE(af->InsLine->text(), QStringLiteral("2"));
     QCOMPARE(af->palette().color(QPalette::Window), mf.shownColour(0x00102030));
@@ -89,7 +91,7 @@ void TestMessageCommands::changeOpensEachKind()
     QVERIFY(fx.prompter.shown.empty());
     checkClosed(fx);
     QCOMPARE(fx.file(MessFileName), head + rec(stored, "mine too") + tail);
-    QCOMPARE(mf.TotMess, 4);
+    QCOMPARE(mf.core().messages.TotMess(), 4);
     QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
     QVERIFY(!mf.AMList->selectionModel()->hasSelection());
 }
@@ -178,7 +180,7 @@ void TestMessageCommands::nothingSelectedDoesNothing()
     QVERIFY(fx.af()->isHidden());
     QVERIFY(mf.isVisible());
     QCOMPARE(fx.file(MessFileName), bytes);
-    QCOMPARE(mf.TotMess, 1);
+    QCOMPARE(mf.core().messages.TotMess(), 1);
 }
 
 void TestMessageCommands::removeAnswer_data()
@@ -215,14 +217,14 @@ void TestMessageCommands::removeAnswer()
     QVERIFY(fx.af()->isHidden());
     if (yes) {
         QCOMPARE(fx.file(MessFileName), rec("Z", "hidden") + rec("D", "a") + rec("D", "c"));
-        QCOMPARE(mf.TotMess, 3);
+        QCOMPARE(mf.core().messages.TotMess(), 3);
         QCOMPARE(listed(mf), (QStringList{QStringLiteral("[D]  > a"), QStringLiteral("[D]  > c")}));
         QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("3 messages"));
         QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("2 for today"));
         QVERIFY(!mf.AMList->selectionModel()->hasSelection());
     } else {
         QCOMPARE(fx.file(MessFileName), bytes);
-        QCOMPARE(mf.TotMess, 4);
+        QCOMPARE(mf.core().messages.TotMess(), 4);
         QCOMPARE(listed(mf), before);
         QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("4 messages"));
     }
@@ -240,7 +242,7 @@ void TestMessageCommands::removeLastMessage()
     QVERIFY(fx.prompter.errors().isEmpty());
     QVERIFY(fx.exists(MessFileName));
     QCOMPARE(fx.file(MessFileName), QByteArray());
-    QCOMPARE(mf.TotMess, 0);
+    QCOMPARE(mf.core().messages.TotMess(), 0);
     QCOMPARE(mf.AMList->model()->rowCount(), 0);
     QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("0 messages"));
     QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("0 for today"));
@@ -252,7 +254,7 @@ void TestMessageCommands::failedRemoveKeepsMessage()
     const QByteArray bytes = rec("D", "a") + rec("D", "b") + rec("D", "c");
     fx.putFile(MessFileName, bytes);
     TMF &mf = fx.start();
-    const QStringList raw = mf.AMListI.toStringList();
+    const QStringList raw = mf.core().messages.AMListI().toStringList();
     const QStringList before = listed(mf);
     showAddRem(mf);
     clickRow(mf, 1);
@@ -264,8 +266,8 @@ void TestMessageCommands::failedRemoveKeepsMessage()
     QCOMPARE(fx.prompter.errors().size(), 1);
     QVERIFY(fx.prompter.errors().first().startsWith(QStringLiteral("Could not save")));
     QCOMPARE(fx.file(MessFileName), bytes);
-    QCOMPARE(mf.AMListI.toStringList(), raw);
-    QCOMPARE(mf.TotMess, 3);
+    QCOMPARE(mf.core().messages.AMListI().toStringList(), raw);
+    QCOMPARE(mf.core().messages.TotMess(), 3);
     QCOMPARE(listed(mf), before);
     QCOMPARE(mf.selectedRecord(), 1);
 

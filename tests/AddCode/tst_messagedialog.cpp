@@ -55,8 +55,10 @@ void TestMessageDialog::addOpensOnToday()
     fx.putFile(MessFileName, rec("D", "first"));
     TMF &mf = fx.start();
     TAF *af = fx.af();
-    mf.FormColour = 0x00336699;
-    mf.PageColour = 0x00CCEEFF;
+    Appearance look = mf.look();
+    look.formColour = 0x00336699;
+    look.pageColour = 0x00CCEEFF;
+    mf.setLook(look);
     // Leave state behind that Add has to overwrite.
     af->Yearly->setChecked(true);
     af->MessIn->setText(QStringLiteral("old text"));
@@ -72,12 +74,12 @@ void TestMessageDialog::addOpensOnToday()
     checkOpen(fx, QStringLiteral("Add a message"));
     QVERIFY(af->None->isChecked());
     QCOMPARE(af->ACal->date(), Jan15);
-    QCOMPARE(af->CalDateDisp->text(), QStringLiteral("15/01/2027"));
+    QCOMPARE(af->CalVis->DateDisp->text(), QStringLiteral("15/01/2027"));
     QCOMPARE(af->MonthNameDisp->text(), QStringLiteral("January"));
-    QCOMPARE(af->DecMonth->text(), QStringLiteral("-"));
-    QCOMPARE(af->IncMonth->text(), QStringLiteral("2"));
-    QCOMPARE(af->DecYear->text(), QStringLiteral("2026"));
-    QCOMPARE(af->IncYear->text(), QStringLiteral("2028"));
+    QCOMPARE(af->CalVis->DecMonth->text(), QStringLiteral("-"));
+    QCOMPARE(af->CalVis->IncMonth->text(), QStringLiteral("2"));
+    QCOMPARE(af->CalVis->DecYear->text(), QStringLiteral("2026"));
+    QCOMPARE(af->CalVis->IncYear->text(), QStringLiteral("2028"));
     QVERIFY(af->MessIn->text().isEmpty());
     QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
     QCOMPARE(af->focusWidget(), af->MessIn);
@@ -130,10 +132,10 @@ void TestMessageDialog::fiveKinds()
     checkOpen(fx, QStringLiteral("Add a message"));
 
     clickDay(af->ACal, 31);
-    click(af->IncYear);
+    click(af->CalVis->IncYear);
     QCOMPARE(af->ACal->date(), QDate(2028, 1, 31));
-    QCOMPARE(af->CalDateDisp->text(), QStringLiteral("31/01/2028"));
-    QCOMPARE(af->IncYear->text(), QStringLiteral("2029"));
+    QCOMPARE(af->CalVis->DateDisp->text(), QStringLiteral("31/01/2028"));
+    QCOMPARE(af->CalVis->IncYear->text(), QStringLiteral("2029"));
     click(button(af, kind));
     QTest::keyClicks(af->MessIn, text);
     if (enter)
@@ -144,7 +146,7 @@ void TestMessageDialog::fiveKinds()
     QCOMPARE(fx.prompter.shown.size(), size_t(0));
     checkClosed(fx);
     QCOMPARE(fx.file(MessFileName), rec("D", "first") + rec(rule, text.toLatin1()));
-    QCOMPARE(mf.TotMess, 2);
+    QCOMPARE(mf.core().messages.TotMess(), 2);
     QCOMPARE(mf.AMList->model()->rowCount(), 2);
     QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("2 messages"));
     QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
@@ -160,17 +162,17 @@ void TestMessageDialog::calendarStepsFollowTheRules()
     showAddRem(mf);
     click(mf.AddM);
     // January has no month before it; 31 February does not exist.
-    click(af->DecMonth);
-    click(af->IncMonth);
+    click(af->CalVis->DecMonth);
+    click(af->CalVis->IncMonth);
     QCOMPARE(fx.prompter.errors(), QStringList{QStringLiteral("Invalid argument to date encode")});
     QCOMPARE(af->ACal->date(), QDate(2027, 1, 31));
     QVERIFY(af->isVisible());
     clickDay(af->ACal, 28);
-    click(af->IncMonth);
+    click(af->CalVis->IncMonth);
     QCOMPARE(af->ACal->date(), QDate(2027, 2, 28));
     QCOMPARE(af->MonthNameDisp->text(), QStringLiteral("February"));
-    QCOMPARE(af->DecMonth->text(), QStringLiteral("1"));
-    QCOMPARE(af->IncMonth->text(), QStringLiteral("3"));
+    QCOMPARE(af->CalVis->DecMonth->text(), QStringLiteral("1"));
+    QCOMPARE(af->CalVis->IncMonth->text(), QStringLiteral("3"));
     // The main window's calendar is not the dialog's.
     QCOMPARE(mf.Cal->date(), QDate(2027, 1, 31));
 }
@@ -188,11 +190,11 @@ void TestMessageDialog::keyboardOrder()
         QTest::keyClick(af->focusWidget(), Qt::Key_Tab);
         QCOMPARE(af->focusWidget(), next);
     }
-    af->IncYear->setFocus();
-    QTest::keyClick(af->IncYear, Qt::Key_Tab);
+    af->CalVis->IncYear->setFocus();
+    QTest::keyClick(af->CalVis->IncYear, Qt::Key_Tab);
     QCOMPARE(af->focusWidget(), af->MessIn);
     QTest::keyClick(af->MessIn, Qt::Key_Backtab);
-    QCOMPARE(af->focusWidget(), af->IncYear);
+    QCOMPARE(af->focusWidget(), af->CalVis->IncYear);
 }
 
 void TestMessageDialog::cancelPaths_data()
@@ -235,7 +237,7 @@ void TestMessageDialog::cancelPaths()
     checkClosed(fx);
     QVERIFY(fx.prompter.shown.empty());
     QCOMPARE(fx.file(MessFileName), rec("D", "first"));
-    QCOMPARE(mf.AMListI.toStringList(), QStringList{QStringLiteral("D\u2021first")});
+    QCOMPARE(mf.core().messages.AMListI().toStringList(), QStringList{QStringLiteral("D\u2021first")});
     // The dialog keeps its state until the next opening.
     QCOMPARE(af->MessIn->text(), QStringLiteral("draft"));
     QVERIFY(af->Weekly->isChecked());
@@ -304,7 +306,7 @@ void TestMessageDialog::refusedTexts()
     fx.putFile(MessFileName, before);
     TMF &mf = fx.start();
     TAF *af = fx.af();
-    const QStringList raw = mf.AMListI.toStringList();
+    const QStringList raw = mf.core().messages.AMListI().toStringList();
     const QStringList shown = listed(mf);
     showAddRem(mf);
     if (change) {
@@ -330,8 +332,8 @@ void TestMessageDialog::refusedTexts()
     QCOMPARE(af->MessIn->text(), typed);
     QCOMPARE(af->InsLine->text(), insLine);
     QCOMPARE(fx.file(MessFileName), before);
-    QCOMPARE(mf.AMListI.toStringList(), raw);
-    QCOMPARE(mf.TotMess, 2);
+    QCOMPARE(mf.core().messages.AMListI().toStringList(), raw);
+    QCOMPARE(mf.core().messages.TotMess(), 2);
     QCOMPARE(listed(mf), shown);
 }
 
@@ -346,7 +348,7 @@ void TestMessageDialog::fullFileRefusesAdd()
     fx.putFile(MessFileName, bytes);
     TMF &mf = fx.start();
     TAF *af = fx.af();
-    QCOMPARE(mf.TotMess, MaxMessages);
+    QCOMPARE(mf.core().messages.TotMess(), MaxMessages);
     showAddRem(mf);
     click(mf.AddM);
     QTest::keyClicks(af->MessIn, QStringLiteral("one more"));
@@ -354,7 +356,7 @@ void TestMessageDialog::fullFileRefusesAdd()
     QCOMPARE(fx.prompter.notices().size(), 1);
     QVERIFY(fx.prompter.notices().first().contains(QStringLiteral("65535 messages")));
     QVERIFY(af->isVisible());
-    QCOMPARE(mf.TotMess, MaxMessages);
+    QCOMPARE(mf.core().messages.TotMess(), MaxMessages);
     QCOMPARE(fx.file(MessFileName).size(), bytes.size());
 }
 
@@ -376,7 +378,7 @@ void TestMessageDialog::failedWriteThenOkOnce()
     fx.putFile(MessFileName, before);
     TMF &mf = fx.start();
     TAF *af = fx.af();
-    const QStringList raw = mf.AMListI.toStringList();
+    const QStringList raw = mf.core().messages.AMListI().toStringList();
     showAddRem(mf);
     if (change) {
         clickRow(mf, 1);
@@ -399,8 +401,8 @@ void TestMessageDialog::failedWriteThenOkOnce()
              qPrintable(fx.prompter.errors().first()));
     // Nothing was saved, and nothing in memory says otherwise.
     QCOMPARE(fx.file(MessFileName), before);
-    QCOMPARE(mf.AMListI.toStringList(), raw);
-    QCOMPARE(mf.TotMess, 2);
+    QCOMPARE(mf.core().messages.AMListI().toStringList(), raw);
+    QCOMPARE(mf.core().messages.TotMess(), 2);
     QCOMPARE(mf.AMList->model()->rowCount(), 2);
     // The dialog is as the user left it.
     QVERIFY(af->isVisible());

@@ -71,9 +71,9 @@ void TestAppearance::systemColoursShowAsThePalette()
     AppFixture fx;
     TMF &mf = fx.start();
     const QPalette sys = QApplication::palette();
-    QCOMPARE(mf.FontColour, SysWindowText);
-    QCOMPARE(mf.PageColour, SysWindow);
-    QCOMPARE(mf.FormColour, SysButtonFace);
+    QCOMPARE(mf.look().fontColour, SysWindowText);
+    QCOMPARE(mf.look().pageColour, SysWindow);
+    QCOMPARE(mf.look().formColour, SysButtonFace);
     QCOMPARE(mf.ExBox->palette().color(QPalette::Text), sys.color(QPalette::WindowText));
     QCOMPARE(mf.ExBox->palette().color(QPalette::Base), sys.color(QPalette::Base));
     QCOMPARE(mf.palette().color(QPalette::Window), sys.color(QPalette::Button));
@@ -102,19 +102,19 @@ void TestAppearance::colourButtons()
     TMF &mf = fx.start();
     QPushButton *b = button(mf, buttonName);
     QVERIFY(b);
-    const QList<qint32> before = {mf.FontColour, mf.PageColour, mf.FormColour, mf.JotColour};
+    const QList<qint32> before = {mf.look().fontColour, mf.look().pageColour, mf.look().formColour, mf.look().jotColour};
     const auto lists = snapshot(mf);
 
     fx.prompter.answerColour(std::nullopt); // Cancel changes nothing
     QTest::mouseClick(b, Qt::LeftButton);
-    QCOMPARE((QList<qint32>{mf.FontColour, mf.PageColour, mf.FormColour, mf.JotColour}), before);
+    QCOMPARE((QList<qint32>{mf.look().fontColour, mf.look().pageColour, mf.look().formColour, mf.look().jotColour}), before);
 
     const QColor chosen(10, 20, 30);
     fx.prompter.answerColour(chosen);
     QTest::mouseClick(b, Qt::LeftButton);
     QList<qint32> after = before;
     after[which] = 10 | 20 << 8 | 30 << 16;
-    QCOMPARE((QList<qint32>{mf.FontColour, mf.PageColour, mf.FormColour, mf.JotColour}), after);
+    QCOMPARE((QList<qint32>{mf.look().fontColour, mf.look().pageColour, mf.look().formColour, mf.look().jotColour}), after);
 
     // Shown at once on its holder only; the lists wait for the next UDAll.
     const QColor shown[] = {mf.ExBox->palette().color(QPalette::Text), mf.ExBox->palette().color(QPalette::Base),
@@ -136,7 +136,7 @@ void TestAppearance::colourChooserOpensAtLastChoice()
     fx.prompter.answerColour(std::nullopt);
     QTest::mouseClick(mf.JotCol, Qt::LeftButton);
     QCOMPARE(fx.prompter.lastColourInitial, QColor(200, 0, 0)); // not the jotter's own colour
-    QCOMPARE(mf.JotColour, SysWindow);
+    QCOMPARE(mf.look().jotColour, SysWindow);
     fx.prompter.answerColour(std::nullopt);
     QTest::mouseClick(mf.FontCol, Qt::LeftButton);
     QCOMPARE(fx.prompter.lastColourInitial, QColor(200, 0, 0)); // a Cancel keeps it
@@ -149,16 +149,16 @@ void TestAppearance::fontChooser()
     fx.prompter.answerFont(std::nullopt);
     QTest::mouseClick(mf.ChFont, Qt::LeftButton);
     QCOMPARE(fx.prompter.lastFontInitial.family(), QString("MS Sans Serif"));
-    QCOMPARE(mf.FontName, QString("MS Sans Serif"));
-    QCOMPARE(mf.FontSize, 8);
+    QCOMPARE(mf.look().fontName, QString("MS Sans Serif"));
+    QCOMPARE(mf.look().fontSize, 8);
 
     QFont fancy(QStringLiteral("DejaVu Serif"), 12, QFont::Bold, true);
     fancy.setUnderline(true);
     fx.prompter.answerFont(fancy);
     QTest::mouseClick(mf.ChFont, Qt::LeftButton);
-    QCOMPARE(mf.FontName, QString("DejaVu Serif"));
-    QCOMPARE(mf.FontSize, 12);
-    QCOMPARE(mf.FontColour, SysWindowText);
+    QCOMPARE(mf.look().fontName, QString("DejaVu Serif"));
+    QCOMPARE(mf.look().fontSize, 12);
+    QCOMPARE(mf.look().fontColour, SysWindowText);
     QCOMPARE(mf.ExBox->font().family(), QString("DejaVu Serif"));
     QCOMPARE(mf.ExBox->font().pointSize(), 12);
     QVERIFY(!mf.ExBox->font().bold());
@@ -168,8 +168,8 @@ void TestAppearance::fontChooser()
     fx.prompter.answerFont(QFont(QString(40, QChar(u'F')), 9));
     QTest::mouseClick(mf.ChFont, Qt::LeftButton);
     QCOMPARE(fx.prompter.lastFontInitial.family(), QString("DejaVu Serif"));
-    QCOMPARE(mf.FontName, QString(31, QChar(u'F')));
-    QCOMPARE(mf.FontSize, 9);
+    QCOMPARE(mf.look().fontName, QString(31, QChar(u'F')));
+    QCOMPARE(mf.look().fontSize, 9);
 }
 
 // A face name goes into the preferences and scheme files; one they cannot
@@ -183,8 +183,8 @@ void TestAppearance::fontNamesTheFilesCannotHold()
     fx.prompter.answerFont(QFont(QString::fromUtf8("文泉驿"), 20));
     QTest::mouseClick(mf.ChFont, Qt::LeftButton);
     QCOMPARE(fx.prompter.notices().size(), 2);
-    QCOMPARE(mf.FontName, QString("MS Sans Serif"));
-    QCOMPARE(mf.FontSize, 8);
+    QCOMPARE(mf.look().fontName, QString("MS Sans Serif"));
+    QCOMPARE(mf.look().fontSize, 8);
     mf.PrepExit();
     QVERIFY(fx.prompter.errors().isEmpty());
 }
@@ -198,12 +198,12 @@ void TestAppearance::resetRestoresAndSpreads()
     fx.prompter.answerColour(QColor(1, 2, 3));
     QTest::mouseClick(mf.FormCol, Qt::LeftButton);
     QTest::mouseClick(mf.ResetCols, Qt::LeftButton);
-    QCOMPARE(mf.FontName, QString("MS Sans Serif"));
-    QCOMPARE(mf.FontSize, 8);
-    QCOMPARE(mf.FontColour, 0);
-    QCOMPARE(mf.PageColour, 16777215);
-    QCOMPARE(mf.FormColour, SysButtonFace);
-    QCOMPARE(mf.JotColour, 16777215);
+    QCOMPARE(mf.look().fontName, QString("MS Sans Serif"));
+    QCOMPARE(mf.look().fontSize, 8);
+    QCOMPARE(mf.look().fontColour, 0);
+    QCOMPARE(mf.look().pageColour, 16777215);
+    QCOMPARE(mf.look().formColour, SysButtonFace);
+    QCOMPARE(mf.look().jotColour, 16777215);
     QCOMPARE(mf.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
     QCOMPARE(mf.Jot->palette().color(QPalette::Base), QColor(Qt::white));
     QCOMPARE(mf.AMList->palette().color(QPalette::Base), QColor(Qt::white));

@@ -68,11 +68,10 @@ inline QByteArrayList messageLines(int bytes)
 
 inline QByteArray schemeLines(int bytes)
 {
-    const QByteArray sep(1, char(FieldSepByte));
     QByteArray out;
     for (int n = 1; out.size() < bytes; ++n)
-        out += "Scheme " + QByteArray::number(n).rightJustified(4, '0') + sep + "Arial" + sep + "10" + sep + "0" + sep
-               + "16777215" + sep + "-2147483633" + sep + "16777215\r\n";
+        out += "Scheme " + QByteArray::number(n).rightJustified(4, '0') + testing::sepBytes("|Arial|10|0|16777215|-2147483633|16777215")
+               + "\r\n";
     return out;
 }
 
@@ -133,8 +132,8 @@ public:
         fx.clock.set(QDateTime(Today, QTime(9, 0, 0)));
         TMF &w = fx.start();
         QVERIFY(fx.prompter.errors().isEmpty());
-        m_raw = w.AMListI.toStringList();
-        m_schemes = w.SListI;
+        m_raw = w.core().messages.AMListI().toStringList();
+        m_schemes = w.core().schemes.SListI();
         TAF *af = fx.af();
         switch (m_path) {
         case Path::AddMessage:
@@ -252,10 +251,10 @@ public:
 
         TMF &w = mf();
         TAF *af = fx.af();
-        QCOMPARE(w.AMListI.toStringList(), m_raw);
-        QCOMPARE(w.TotMess, int(m_raw.size()));
-        QCOMPARE(w.SListI, m_schemes);
-        QCOMPARE(w.SchCount, int(m_schemes.size()));
+        QCOMPARE(w.core().messages.AMListI().toStringList(), m_raw);
+        QCOMPARE(w.core().messages.TotMess(), int(m_raw.size()));
+        QCOMPARE(w.core().schemes.SListI(), m_schemes);
+        QCOMPARE(w.core().schemes.SchCount(), int(m_schemes.size()));
         switch (m_path) {
         case Path::AddMessage:
         case Path::ChangeMessage:
@@ -360,22 +359,22 @@ public:
         TMF &w = fx.start();
         QVERIFY2(fx.prompter.errors().isEmpty(), qPrintable(fx.prompter.errors().join(QLatin1Char('\n'))));
         const QString record = QString::fromLatin1(TypedRecord.chopped(2)).replace(QChar(char16_t(FieldSepByte)), QChar(FieldSep));
-        const QStringList raw = w.AMListI.toStringList();
+        const QStringList raw = w.core().messages.AMListI().toStringList();
         switch (m_path) {
         case Path::AddMessage:
         case Path::ChangeMessage:
             QCOMPARE(raw.count(record), 1);
-            QCOMPARE(w.TotMess, int(m_messages.size()) + (m_path == Path::AddMessage ? 1 : 0));
-            QCOMPARE(w.AMList->model()->rowCount(), w.TotMess);
+            QCOMPARE(w.core().messages.TotMess(), int(m_messages.size()) + (m_path == Path::AddMessage ? 1 : 0));
+            QCOMPARE(w.AMList->model()->rowCount(), w.core().messages.TotMess());
             QVERIFY(listed(w).filter(Typed).size() == 1);
             break;
         case Path::RemoveMessage:
-            QCOMPARE(w.TotMess, int(m_messages.size()) - 1);
+            QCOMPARE(w.core().messages.TotMess(), int(m_messages.size()) - 1);
             QVERIFY(!raw.contains(m_raw.at(1)));
-            QCOMPARE(w.AMList->model()->rowCount(), w.TotMess);
+            QCOMPARE(w.AMList->model()->rowCount(), w.core().messages.TotMess());
             break;
         case Path::AddScheme: {
-            QCOMPARE(w.SchCount, int(m_schemes.size()) + 1);
+            QCOMPARE(w.core().schemes.SchCount(), int(m_schemes.size()) + 1);
             QCOMPARE(w.SList->item(w.SList->count() - 1)->text(), SchemeName);
             QCOMPARE(w.SList->findItems(SchemeName, Qt::MatchExactly).size(), 1);
             break;
@@ -383,8 +382,8 @@ public:
         case Path::RemoveScheme: {
             QStringList schemes = m_schemes;
             schemes.removeAt(1);
-            QCOMPARE(w.SListI, schemes);
-            QCOMPARE(w.SchCount, int(schemes.size()));
+            QCOMPARE(w.core().schemes.SListI(), schemes);
+            QCOMPARE(w.core().schemes.SchCount(), int(schemes.size()));
             QCOMPARE(w.SList->findItems(schemeName(m_schemes.at(1)), Qt::MatchExactly).size(), 0);
             break;
         }
@@ -393,8 +392,8 @@ public:
             QVERIFY(w.Clock->isChecked());
             QCOMPARE(w.Jot->toPlainText().count(Jotted), 1);
             QCOMPARE(w.RunDisp->text(), QStringLiteral("You have loaded Quillday 7 times."));
-            QCOMPARE(w.TotMess, int(m_messages.size()));
-            QCOMPARE(w.SListI, m_schemes);
+            QCOMPARE(w.core().messages.TotMess(), int(m_messages.size()));
+            QCOMPARE(w.core().schemes.SListI(), m_schemes);
             break;
         }
     }

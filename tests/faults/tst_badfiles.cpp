@@ -248,7 +248,7 @@ void TestBadFiles::loadThenQuit()
     TMF &mf = fx.start();
     QCOMPARE(fx.prompter.errors(), errors);
     if (lines >= 0)
-        QCOMPARE(name == MessFileName ? mf.TotMess : mf.SchCount, lines);
+        QCOMPARE(name == MessFileName ? mf.core().messages.TotMess() : mf.core().schemes.SchCount(), lines);
     if (name == SchFileName)
         QCOMPARE(mf.SList->count(), lines);
     mf.show();
@@ -273,7 +273,7 @@ void TestBadFiles::changedListKeepsWhatFollowsCtrlZ()
     TMF &mf = fx.start();
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
-    QCOMPARE(mf.TotMess, 1);
+    QCOMPARE(mf.core().messages.TotMess(), 1);
 
     mf.Page->setCurrentWidget(mf.AddRemTab);
     mf.AddM->click();
@@ -285,10 +285,10 @@ void TestBadFiles::changedListKeepsWhatFollowsCtrlZ()
 
     const QByteArray messages = fx.file(MessFileName);
     QVERIFY2(messages.startsWith(rec("D", "a")) && messages.endsWith("new\r\n" + tail), messages.constData());
-    QCOMPARE(mf.TotMess, 2);
+    QCOMPARE(mf.core().messages.TotMess(), 2);
     const QByteArray schemes = fx.file(SchFileName);
     QVERIFY2(schemes.startsWith(scheme("One") + "\r\nTwo") && schemes.endsWith("\r\n" + tail), schemes.constData());
-    QCOMPARE(mf.SchCount, 2);
+    QCOMPARE(mf.core().schemes.SchCount(), 2);
 
     // And the quit changes neither again.
     QTest::keyClick(mf.Page, Qt::Key_Escape);

@@ -58,17 +58,11 @@ QString reasonFor(Condition c)
 // The files of the first run, as the readers must create them.
 QMap<QString, QByteArray> defaultFiles()
 {
-    const QByteArray sep(1, char(FieldSepByte));
-    auto scheme = [&](const char *name, const char *fields) {
-        return QByteArray(name) + sep + QByteArray(fields).replace('|', sep) + "\r\n";
-    };
     return {
-        {MessFileName, "D" + sep + "Welcome to Quilday v3.20\r\n"},
-        {PrefFileName, "Jotter\r\nRunTimes\r\n0\r\n"},
-        {JotFileName, joinTextLines(defaultJotterLines())},
-        {SchFileName, scheme("Pastal", "MS Sans Serif|8|0|14999996|13486211|15910617")
-                          + scheme("Autumn", "Arial Black|9|4736444|13224172|9736920|13812210")
-                          + scheme("Summer days", "Arial|11|13595920|9566975|16237964|9698728")},
+        {MessFileName, testing::defaultMessageFile()},
+        {PrefFileName, testing::firstRunPrefsFile()},
+        {JotFileName, testing::defaultJotterFile()},
+        {SchFileName, testing::defaultSchemeFile()},
     };
 }
 
@@ -227,12 +221,12 @@ void TestFaultGaps::missingAtStart()
     TMF &w = fx.start();
     QD_CHECKED(checkOneError(fx.prompter.errors(), reason, fx.path(failing)));
     QVERIFY2(FolderSnapshot::take(folder) == before, qPrintable(FolderSnapshot::take(folder).differencesFrom(before)));
-    QCOMPARE(w.TotMess, loaded.contains(MessFileName) ? int(messageLines(300).size()) : 0);
+    QCOMPARE(w.core().messages.TotMess(), loaded.contains(MessFileName) ? int(messageLines(300).size()) : 0);
     QCOMPARE(w.RunDisp->text(), loaded.contains(PrefFileName) ? QStringLiteral("You have loaded Quillday 6 times.")
                                                               : QStringLiteral("RunDisp"));
     if (!loaded.contains(JotFileName))
         QCOMPARE(w.Jot->toPlainText(), QString());
-    QCOMPARE(w.SchCount, 0); // the schemes come last
+    QCOMPARE(w.core().schemes.SchCount(), 0); // the schemes come last
 
     // The quit while the condition lasts: with nothing read it writes
     // nothing and ends; else its first write fails and it stays.
@@ -291,8 +285,8 @@ void TestFaultGaps::missingAtStart()
     for (const QString &name : quitOrder())
         QCOMPARE(fx.file(name), missing.contains(name) ? defaults.value(name) : afterQuit.value(name));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
-    QCOMPARE(next.TotMess, missing.contains(MessFileName) ? 1 : int(messageLines(300).size()));
-    QCOMPARE(next.SchCount, missing.contains(SchFileName) ? 3 : int(earlier.value(SchFileName).count("\r\n")));
+    QCOMPARE(next.core().messages.TotMess(), missing.contains(MessFileName) ? 1 : int(messageLines(300).size()));
+    QCOMPARE(next.core().schemes.SchCount(), missing.contains(SchFileName) ? 3 : int(earlier.value(SchFileName).count("\r\n")));
     if (missing.contains(PrefFileName))
         QCOMPARE(next.RunDisp->text(), QStringLiteral("You have loaded Quillday 1 times."));
     if (missing.contains(JotFileName))

@@ -4,6 +4,7 @@
 // other file stays byte for byte as it was.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "DataFiles.h"
 #include "Isolation.h"
 
 #include <QApplication>
@@ -23,8 +24,6 @@ using namespace qd::testing;
 
 namespace {
 
-QByteArray sep() { return QByteArray(1, char(0x87)); }
-QByteArray rec(const char *rule, const char *text) { return QByteArray(rule) + sep() + text + "\r\n"; }
 
 // A full set of files from an earlier run. Nothing is due on the fixture's
 // date, so a /QNM that is examined would end the program.
@@ -32,8 +31,7 @@ struct GoodFiles {
     QByteArray messages = rec("N01/01/2020", "long gone") + rec("W", "no weekday");
     QByteArray prefs = "Clock\r\nFont\r\nArial\r\nRunTimes\r\n41\r\nPassiveDate\r\n19/12/2026\r\n";
     QByteArray jotter = "first note\r\nsecond note\r\n";
-    QByteArray schemes = QByteArray("Mine") + sep() + "Arial" + sep() + "9" + sep() + "0" + sep() + "1" + sep() + "2"
-        + sep() + "3\r\n";
+    QByteArray schemes = sepBytes("Mine|Arial|9|0|1|2|3") + "\r\n";
 };
 
 const QStringList Order = {MessFileName, PrefFileName, JotFileName, SchFileName};
@@ -51,12 +49,6 @@ QMap<QString, QByteArray> goodSet()
 {
     const GoodFiles g;
     return {{MessFileName, g.messages}, {PrefFileName, g.prefs}, {JotFileName, g.jotter}, {SchFileName, g.schemes}};
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // The lines of a preferences file as flags and key/value pairs.
@@ -86,13 +78,13 @@ void checkLoadedWrittenBack(const QString &folder, const QStringList &loaded, bo
 {
     const GoodFiles g;
     if (loaded.contains(MessFileName))
-        QCOMPARE(readAll(QDir(folder).filePath(MessFileName)), g.messages);
+        QCOMPARE(readFile(QDir(folder).filePath(MessFileName)), g.messages);
     if (loaded.contains(SchFileName))
-        QCOMPARE(readAll(QDir(folder).filePath(SchFileName)), g.schemes);
+        QCOMPARE(readFile(QDir(folder).filePath(SchFileName)), g.schemes);
     if (loaded.contains(JotFileName))
-        QCOMPARE(readAll(QDir(folder).filePath(JotFileName)), g.jotter + "\r\n");
+        QCOMPARE(readFile(QDir(folder).filePath(JotFileName)), g.jotter + "\r\n");
     if (loaded.contains(PrefFileName) && prefsReadWhole) {
-        const Prefs p = parsePrefs(readAll(QDir(folder).filePath(PrefFileName)));
+        const Prefs p = parsePrefs(readFile(QDir(folder).filePath(PrefFileName)));
         QCOMPARE(p.flags, QStringList{"Clock"});
         QCOMPARE(p.values.value("Font"), QStringLiteral("Arial"));
         QCOMPARE(p.values.value("RunTimes"), QStringLiteral("42"));
@@ -220,10 +212,10 @@ void TestPartialStart::badStoredValue()
     checkUnloadedUntouched(before, after, loaded);
     if (name == MessFileName) {
         // Every line survives, also those past the bad record.
-        QCOMPARE(readAll(QDir(dir.path()).filePath(MessFileName)), bytes);
+        QCOMPARE(readFile(QDir(dir.path()).filePath(MessFileName)), bytes);
     } else {
         checkLoadedWrittenBack(dir.path(), {MessFileName}, false);
-        const Prefs p = parsePrefs(readAll(QDir(dir.path()).filePath(PrefFileName)));
+        const Prefs p = parsePrefs(readFile(QDir(dir.path()).filePath(PrefFileName)));
         QCOMPARE(p.flags, prefFlags);
         QCOMPARE(p.values.value("RunTimes"), prefRunTimes);
         QCOMPARE(p.values.value("PassiveDate"), QStringLiteral("20/12/2026"));
@@ -301,7 +293,7 @@ void TestPartialStart::missingFilesAfterTheFailureStayMissing()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{MessFileName});
-    QCOMPARE(readAll(QDir(dir.path()).filePath(MessFileName)), messages);
+    QCOMPARE(readFile(QDir(dir.path()).filePath(MessFileName)), messages);
 }
 
 QD_FAULT_TEST_MAIN(QApplication, TestPartialStart)

@@ -1,5 +1,6 @@
 // The jotter file format, without a window.
 #include "Constants.h"
+#include "DataFiles.h"
 #include "JotterFile.h"
 #include "TextFile.h"
 
@@ -8,23 +9,8 @@
 #include <QtTest>
 
 using namespace qd;
+using namespace qd::testing;
 
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-} // namespace
 
 class TestJotterFile : public QObject {
     Q_OBJECT
@@ -40,16 +26,15 @@ void TestJotterFile::defaultFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(JotFileName);
     const QString text = loadJotterFile(path);
-    const QByteArray bytes = readAll(path);
-    QVERIFY(bytes.startsWith("Welcome to Quillday v3.20\r\n"
-                             "This is the Jotter. You can type stuff here and it will be here when you reload.\r\n"));
+    const QByteArray bytes = readFile(path);
+    QCOMPARE(bytes, defaultJotterFile());
     QCOMPARE(bytes.count("\r\n"), 4);
     QVERIFY(bytes.endsWith("\r\n"));
     QVERIFY(!bytes.contains("\r\n\r\n"));
     QCOMPARE(text.toLatin1(), bytes); // each line with its line end
     // A save right after the load ends the file with one empty line.
     saveJotterFile(path, text);
-    QCOMPARE(readAll(path), bytes + "\r\n");
+    QCOMPARE(readFile(path), bytes + "\r\n");
     QCOMPARE(loadJotterFile(path).toLatin1(), bytes);
 }
 
@@ -81,10 +66,10 @@ void TestJotterFile::loadAndSave()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(JotFileName);
-    writeAll(path, file);
+    writeFile(path, file);
     QCOMPARE(loadJotterFile(path), text);
     saveJotterFile(path, text);
-    QCOMPARE(readAll(path), saved);
+    QCOMPARE(readFile(path), saved);
     // The empty line the save added is dropped again: nothing piles up.
     QCOMPARE(loadJotterFile(path), text);
 }
@@ -94,7 +79,7 @@ void TestJotterFile::longLineAndLoneLineFeed()
     QTemporaryDir dir;
     const QString path = dir.filePath(JotFileName);
     const QByteArray longLine(200000, 'x');
-    writeAll(path, longLine + "\r\na\nb");
+    writeFile(path, longLine + "\r\na\nb");
     QCOMPARE(loadJotterFile(path), QString::fromLatin1(longLine + "\r\na\nb\r\n"));
     QCOMPARE(jotterBytes(QString()), QByteArray("\r\n"));
 }

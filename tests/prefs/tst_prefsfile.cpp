@@ -1,5 +1,6 @@
 // The preferences and scheme file formats, without a window.
 #include "Constants.h"
+#include "DataFiles.h"
 #include "Error.h"
 #include "PrefsFile.h"
 #include "SchemeFile.h"
@@ -10,10 +11,9 @@
 #include <QtTest>
 
 using namespace qd;
+using namespace qd::testing;
 
 namespace {
-
-const QByteArray Sep(1, char(0x87));
 
 // What a load changed, compared with a window as created; "" when nothing.
 QString changes(const PrefsState &s)
@@ -194,13 +194,8 @@ void TestPrefsFile::defaultFileIsCreatedOnlyWhenMissing()
     QTemporaryDir dir;
     const QString path = dir.filePath(PrefFileName);
     QCOMPARE(loadPrefsFile(path, 0), QStringList({"Jotter", "RunTimes", "0"}));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("Jotter\r\nRunTimes\r\n0\r\n"));
-    f.close();
-
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.close();
+    QCOMPARE(readFile(path), firstRunPrefsFile());
+    writeFile(path, QByteArray());
     QCOMPARE(loadPrefsFile(path, 0), QStringList()); // an empty file stays empty
 }
 
@@ -209,14 +204,7 @@ void TestPrefsFile::defaultSchemes()
     QTemporaryDir dir;
     const QString path = dir.filePath(SchFileName);
     loadSchemeFile(path);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), "Pastal" + Sep + "MS Sans Serif" + Sep + "8" + Sep + "0" + Sep + "14999996" + Sep
-                              + "13486211" + Sep + "15910617\r\n"
-                              + "Autumn" + Sep + "Arial Black" + Sep + "9" + Sep + "4736444" + Sep + "13224172"
-                              + Sep + "9736920" + Sep + "13812210\r\n"
-                              + "Summer days" + Sep + "Arial" + Sep + "11" + Sep + "13595920" + Sep + "9566975"
-                              + Sep + "16237964" + Sep + "9698728\r\n");
+    QCOMPARE(readFile(path), defaultSchemeFile());
     QCOMPARE(schemeName(loadSchemeFile(path).at(2)), QString("Summer days"));
 }
 

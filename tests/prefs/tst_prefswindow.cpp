@@ -2,6 +2,7 @@
 // start, and files that must survive a start-up that stopped early.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "DataFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -12,33 +13,7 @@
 #include <QtTest>
 
 using namespace qd;
-
-namespace {
-
-QByteArray linesOf(std::initializer_list<const char *> lines)
-{
-    QByteArray out;
-    for (const char *l : lines)
-        out += QByteArray(l) + "\r\n";
-    return out;
-}
-
-const QByteArray Sep(1, char(0x87));
-
-const QByteArray DefaultJotter = linesOf({
-    "Welcome to Quillday v3.20",
-    "This is the Jotter. You can type stuff here and it will be here when you reload.",
-    "Write to the Quillday team at quillday@example.org",
-    "Happy jotting, the Quillday team",
-});
-
-const QByteArray DefaultSchemes =
-    "Pastal" + Sep + "MS Sans Serif" + Sep + "8" + Sep + "0" + Sep + "14999996" + Sep + "13486211" + Sep
-    + "15910617\r\nAutumn" + Sep + "Arial Black" + Sep + "9" + Sep + "4736444" + Sep + "13224172" + Sep + "9736920"
-    + Sep + "13812210\r\nSummer days" + Sep + "Arial" + Sep + "11" + Sep + "13595920" + Sep + "9566975" + Sep
-    + "16237964" + Sep + "9698728\r\n";
-
-} // namespace
+using namespace qd::testing;
 
 class TestPrefsWindow : public QObject {
     Q_OBJECT
@@ -57,25 +32,25 @@ void TestPrefsWindow::firstRun()
     QVERIFY(!mf.endedAtStart());
     QVERIFY(fx.prompter.shown.empty());
     QCOMPARE(fx.file(PrefFileName), QByteArray("Jotter\r\nRunTimes\r\n0\r\n"));
-    QCOMPARE(fx.file(JotFileName), DefaultJotter);
-    QCOMPARE(fx.file(SchFileName), DefaultSchemes);
+    QCOMPARE(fx.file(JotFileName), defaultJotterFile());
+    QCOMPARE(fx.file(SchFileName), defaultSchemeFile());
 
     QVERIFY(mf.Jotter->isChecked());
     QVERIFY(!mf.Clock->isChecked());
     QVERIFY(mf.CalVis->isHidden());
     QCOMPARE(mf.RunDisp->text(), QString("You have loaded Quillday 1 times."));
     QCOMPARE(mf.LastLoadDisp->text(), QString("LastLoadDisp"));
-    QCOMPARE(mf.PassiveDate, QString());
-    QCOMPARE(mf.FontName, QString("MS Sans Serif"));
-    QCOMPARE(mf.FontColour, SysWindowText);
+    QCOMPARE(mf.core().prefs.PassiveDate(), QString());
+    QCOMPARE(mf.look().fontName, QString("MS Sans Serif"));
+    QCOMPARE(mf.look().fontColour, SysWindowText);
 
     mf.PrepExit();
     QCOMPARE(fx.file(PrefFileName),
              linesOf({"Jotter", "Font", "MS Sans Serif", "FontSize", "8", "FontCol", "-2147483640", "PageCol",
                       "-2147483643", "FormCol", "-2147483633", "JotCol", "-2147483643", "RunTimes", "1",
                       "LastLoaded", "09:41:07 on 20/12/2026", "PassiveDate", "20/12/2026"}));
-    QCOMPARE(fx.file(JotFileName), DefaultJotter + "\r\n");
-    QCOMPARE(fx.file(SchFileName), DefaultSchemes);
+    QCOMPARE(fx.file(JotFileName), defaultJotterFile() + "\r\n");
+    QCOMPARE(fx.file(SchFileName), defaultSchemeFile());
 }
 
 void TestPrefsWindow::quitWritesTheExampleLayout()
@@ -104,10 +79,12 @@ void TestPrefsWindow::nextStartShowsRunAndLastQuit()
     TMF &second = fx.start();
     QCOMPARE(second.RunDisp->text(), QString("You have loaded Quillday 2 times."));
     QCOMPARE(second.LastLoadDisp->text(), QString("Last quit: 09:41:07 on 20/12/2026"));
-    QCOMPARE(second.PassiveDate, QString("20/12/2026"));
+    QCOMPARE(second.core().prefs.PassiveDate(), QString("20/12/2026"));
     // Unknown faces and long names are kept as they were stored.
     second.Jotter->setChecked(false);
-    second.FontName = "No Such Face Anywhere";
+    Appearance unknownFace = second.look();
+    unknownFace.fontName = "No Such Face Anywhere";
+    second.setLook(unknownFace);
     second.PrepExit();
 
     // "/P" quits on a day the program already quit normally, and stores nothing.
@@ -123,7 +100,7 @@ void TestPrefsWindow::nextStartShowsRunAndLastQuit()
     QVERIFY(!nextDay.endedAtStart());
     QVERIFY(!nextDay.Jotter->isChecked()); // hidden, with its text loaded
     QVERIFY(nextDay.Jot->toPlainText().startsWith("Welcome to Quillday v3.20\n"));
-    QCOMPARE(nextDay.FontName, QString("No Such Face Anywhere"));
+    QCOMPARE(nextDay.look().fontName, QString("No Such Face Anywhere"));
     QCOMPARE(nextDay.RunDisp->text(), QString("You have loaded Quillday 3 times."));
 }
 
@@ -135,7 +112,7 @@ void TestPrefsWindow::badValueStopsStartUp()
     QCOMPARE(fx.prompter.errors(), QStringList{"'big' is not a valid integer value"});
     // What came before the bad value is applied; nothing after it is.
     QVERIFY(mf.Clock->isChecked());
-    QCOMPARE(mf.FontColour, 255);
+    QCOMPARE(mf.look().fontColour, 255);
     QCOMPARE(mf.ExBox->palette().color(QPalette::Text), QColor(255, 0, 0));
     QVERIFY(!mf.Jotter->isChecked());
     QCOMPARE(mf.RunDisp->text(), QString("RunDisp"));
@@ -159,7 +136,7 @@ void TestPrefsWindow::failedReadMLeavesTheOtherFiles()
     AppFixture fx;
     const QByteArray prefs = linesOf({"Clock", "RunTimes", "41", "PassiveDate", "19/12/2026"});
     const QByteArray jot("my notes\r\n\r\nmore\r\n");
-    const QByteArray schemes = "Mine" + Sep + "Arial" + Sep + "9" + Sep + "1" + Sep + "2" + Sep + "3" + Sep + "4\r\n";
+    const QByteArray schemes = sepBytes("Mine|Arial|9|1|2|3|4") + "\r\n";
     fx.putFile(PrefFileName, prefs);
     fx.putFile(JotFileName, jot);
     fx.putFile(SchFileName, schemes);

@@ -57,7 +57,7 @@ void TestSchemes::firstRunLists()
     AppFixture fx;
     TMF &mf = fx.start();
     QCOMPARE(names(mf), QStringList({"Pastal", "Autumn", "Summer days"}));
-    QCOMPARE(mf.SchCount, 3);
+    QCOMPARE(mf.core().schemes.SchCount(), 3);
 }
 
 void TestSchemes::add_data()
@@ -80,12 +80,7 @@ void TestSchemes::add()
     AppFixture fx;
     fx.putFile(SchFileName, Two);
     TMF &mf = fx.start();
-    mf.FontName = "Times";
-    mf.FontSize = 14;
-    mf.FontColour = 5;
-    mf.PageColour = SysWindow;
-    mf.FormColour = 6;
-    mf.JotColour = 7;
+    mf.setLook(Appearance{"Times", 14, 5, SysWindow, 6, 7});
     fx.prompter.answerInput(answer);
     QTest::mouseClick(mf.AddSch, Qt::LeftButton);
     QCOMPARE(fx.prompter.lastInputCaption, QString("Add scheme"));
@@ -99,7 +94,7 @@ void TestSchemes::add()
     const QByteArray expected = Two + line(answer->toLatin1(), "Times|14|5|-2147483643|6|7");
     QCOMPARE(fx.file(SchFileName), expected);
     QCOMPARE(names(mf), QStringList({"One", "Two", *answer}));
-    QCOMPARE(mf.SchCount, 3);
+    QCOMPARE(mf.core().schemes.SchCount(), 3);
     QVERIFY(mf.SList->selectedItems().isEmpty());
     mf.PrepExit();
     QCOMPARE(fx.file(SchFileName), expected);
@@ -126,7 +121,7 @@ void TestSchemes::refusedNames()
     QCOMPARE(fx.prompter.notices().size(), 1);
     QVERIFY(fx.prompter.errors().isEmpty());
     QCOMPARE(names(mf), QStringList({"One", "Two"}));
-    QCOMPARE(mf.SListI.size(), 2);
+    QCOMPARE(mf.core().schemes.SListI().size(), 2);
     QCOMPARE(fx.file(SchFileName), Two);
 }
 
@@ -138,12 +133,12 @@ void TestSchemes::applySetsAllSixAndSpreads()
     select(mf, 0);
     QTest::mouseClick(mf.AppSch, Qt::LeftButton);
     QVERIFY(fx.prompter.shown.empty());
-    QCOMPARE(mf.FontName, QString("Arial"));
-    QCOMPARE(mf.FontSize, 10);
-    QCOMPARE(mf.FontColour, 255);
-    QCOMPARE(mf.PageColour, 65280);
-    QCOMPARE(mf.FormColour, 16711680);
-    QCOMPARE(mf.JotColour, 0);
+    QCOMPARE(mf.look().fontName, QString("Arial"));
+    QCOMPARE(mf.look().fontSize, 10);
+    QCOMPARE(mf.look().fontColour, 255);
+    QCOMPARE(mf.look().pageColour, 65280);
+    QCOMPARE(mf.look().formColour, 16711680);
+    QCOMPARE(mf.look().jotColour, 0);
     QCOMPARE(mf.ExBox->font().family(), QString("Arial"));
     QCOMPARE(mf.palette().color(QPalette::Window), QColor(0, 0, 255));
     QCOMPARE(mf.Jot->palette().color(QPalette::Base), QColor(0, 0, 0));
@@ -164,10 +159,10 @@ void TestSchemes::applyShortLineStops()
     select(mf, 0);
     QTest::mouseClick(mf.AppSch, Qt::LeftButton);
     QCOMPARE(fx.prompter.errors(), QStringList{"'' is not a valid integer value"});
-    QCOMPARE(mf.FontName, QString("Courier"));
-    QCOMPARE(mf.FontSize, 12);
-    QCOMPARE(mf.FontColour, 255);
-    QCOMPARE(mf.PageColour, SysWindow);
+    QCOMPARE(mf.look().fontName, QString("Courier"));
+    QCOMPARE(mf.look().fontSize, 12);
+    QCOMPARE(mf.look().fontColour, 255);
+    QCOMPARE(mf.look().pageColour, SysWindow);
     QCOMPARE(mf.ExBox->palette().color(QPalette::Text), QColor(255, 0, 0));
     // UDAll did not run.
     QCOMPARE(mf.TMMem->palette().color(QPalette::Base), pageBefore);
@@ -177,7 +172,7 @@ void TestSchemes::applyShortLineStops()
     select(mf, 1); // the empty line keeps the font and fails at once
     QTest::mouseClick(mf.AppSch, Qt::LeftButton);
     QCOMPARE(fx.prompter.errors(), QStringList{"'' is not a valid integer value"});
-    QCOMPARE(mf.FontName, QString("Courier"));
+    QCOMPARE(mf.look().fontName, QString("Courier"));
 }
 
 void TestSchemes::nothingSelected()
@@ -209,7 +204,7 @@ void TestSchemes::remove()
     fx.prompter.answerAsk(true);
     QTest::mouseClick(mf.RemSch, Qt::LeftButton);
     QCOMPARE(names(mf), QStringList({"Two"}));
-    QCOMPARE(mf.SchCount, 1);
+    QCOMPARE(mf.core().schemes.SchCount(), 1);
     QVERIFY(mf.SList->selectedItems().isEmpty());
     QCOMPARE(fx.file(SchFileName), line("Two", "Courier|12|1|2|3|4"));
 }
@@ -247,8 +242,8 @@ void TestSchemes::failedSaveChangesNothing()
     }
     QCOMPARE(fx.prompter.errors().size(), 2);
     QCOMPARE(fx.file(SchFileName), Two);
-    QCOMPARE(mf.SListI.size(), 2);
-    QCOMPARE(mf.SchCount, 2);
+    QCOMPARE(mf.core().schemes.SListI().size(), 2);
+    QCOMPARE(mf.core().schemes.SchCount(), 2);
     // With room again, the next Add saves exactly one new scheme.
     fx.prompter.answerInput(QStringLiteral("Night"));
     QTest::mouseClick(mf.AddSch, Qt::LeftButton);

@@ -1,7 +1,7 @@
 // The main window as a user meets it: the clock tick, the calendar panel and
 // the message lists, driven through the real widgets.
-#include "AppFixture.h"
 #include "Constants.h"
+#include "DialogDriver.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -14,38 +14,6 @@
 #include <QtTest>
 
 using namespace qd;
-
-namespace {
-
-QByteArray rec(const char *rule, const char *text) { return QByteArray(rule) + char(0x87) + text + "\r\n"; }
-
-QStringList listed(TMF &mf)
-{
-    QStringList out;
-    for (int i = 0; i < mf.AMList->model()->rowCount(); ++i)
-        out << mf.AMList->model()->index(i, 0).data().toString();
-    return out;
-}
-
-// Clicks the cell of a day in the calendar's grid.
-void clickDay(MonthCal *cal, int day)
-{
-    auto *view = cal->findChild<QAbstractItemView *>();
-    QVERIFY(view);
-    QAbstractItemModel *model = view->model();
-    for (int r = 0; r < model->rowCount(); ++r) {
-        for (int c = 0; c < model->columnCount(); ++c) {
-            const QModelIndex idx = model->index(r, c);
-            if (r > 0 && idx.data().toInt() == day && (day > 7 || r < 3) && (day < 22 || r > 3)) {
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(idx).center());
-                return;
-            }
-        }
-    }
-    QFAIL("day not found");
-}
-
-} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -140,23 +108,23 @@ void TestMainWindow::calendarMovesReevaluate()
     QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("3 for today"));
     QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("3 messages"));
     QCOMPARE(mf.CalDateDisp->text(), QStringLiteral("21/12/2026"));
-    QCOMPARE(mf.CurDateDisp->text(), QStringLiteral("21/12/2026"));
-    QCOMPARE(mf.DayNameDisp->text(), QStringLiteral("Monday"));
-    QCOMPARE(mf.MonthNameDisp->text(), QStringLiteral("December"));
+    QCOMPARE(mf.CalVis->DateDisp->text(), QStringLiteral("21/12/2026"));
+    QCOMPARE(mf.CalVis->DayNameDisp->text(), QStringLiteral("Monday"));
+    QCOMPARE(mf.CalVis->MonthNameDisp->text(), QStringLiteral("December"));
 
-    QTest::mouseClick(mf.DecMonth, Qt::LeftButton);
+    QTest::mouseClick(mf.CalVis->DecMonth, Qt::LeftButton);
     QCOMPARE(mf.Cal->date(), QDate(2026, 11, 21));
     QCOMPARE(mf.TMMem->toPlainText(), QString());
     QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("0 for today"));
     QVERIFY(mf.PrintBut->isHidden());
-    QCOMPARE(mf.DecMonth->text(), QStringLiteral("10"));
-    QCOMPARE(mf.IncMonth->text(), QStringLiteral("12"));
-    QCOMPARE(mf.DecYear->text(), QStringLiteral("2025"));
-    QCOMPARE(mf.IncYear->text(), QStringLiteral("2027"));
+    QCOMPARE(mf.CalVis->DecMonth->text(), QStringLiteral("10"));
+    QCOMPARE(mf.CalVis->IncMonth->text(), QStringLiteral("12"));
+    QCOMPARE(mf.CalVis->DecYear->text(), QStringLiteral("2025"));
+    QCOMPARE(mf.CalVis->IncYear->text(), QStringLiteral("2027"));
     // The display lines depend on the records only.
     QCOMPARE(listed(mf), (QStringList{"[N] 21/12/2026 > dentist", "[W] (Mon) > bins", "[M] (Dec) > december"}));
 
-    QTest::mouseClick(mf.IncYear, Qt::LeftButton);
+    QTest::mouseClick(mf.CalVis->IncYear, Qt::LeftButton);
     QCOMPARE(mf.Cal->date(), QDate(2027, 11, 21));
     QTest::mouseClick(mf.TodayBut, Qt::LeftButton);
     QCOMPARE(mf.Cal->date(), QDate(2026, 12, 20));
@@ -170,14 +138,14 @@ void TestMainWindow::monthStepsAtTheEnds()
     fx.clock.set(QDateTime(QDate(2026, 1, 15), QTime(12, 0)));
     fx.putFile(MessFileName, QByteArray());
     TMF &mf = fx.start();
-    QCOMPARE(mf.DecMonth->text(), QStringLiteral("-"));
+    QCOMPARE(mf.CalVis->DecMonth->text(), QStringLiteral("-"));
     QSignalSpy changes(mf.Cal, &MonthCal::changed);
-    QTest::mouseClick(mf.DecMonth, Qt::LeftButton);
+    QTest::mouseClick(mf.CalVis->DecMonth, Qt::LeftButton);
     QCOMPARE(changes.count(), 0);
     QCOMPARE(mf.Cal->date(), QDate(2026, 1, 15));
     mf.Cal->setDate(QDate(2026, 12, 15));
-    QCOMPARE(mf.IncMonth->text(), QStringLiteral("-"));
-    QTest::mouseClick(mf.IncMonth, Qt::LeftButton);
+    QCOMPARE(mf.CalVis->IncMonth->text(), QStringLiteral("-"));
+    QTest::mouseClick(mf.CalVis->IncMonth, Qt::LeftButton);
     QCOMPARE(mf.Cal->date(), QDate(2026, 12, 15));
     QVERIFY(fx.prompter.errors().isEmpty());
 }
@@ -187,10 +155,10 @@ void TestMainWindow::refusedStepReportsAndKeepsDate()
     AppFixture fx;
     fx.clock.set(QDateTime(QDate(2026, 1, 31), QTime(12, 0)));
     TMF &mf = fx.start();
-    QTest::mouseClick(mf.IncMonth, Qt::LeftButton);
+    QTest::mouseClick(mf.CalVis->IncMonth, Qt::LeftButton);
     QCOMPARE(fx.prompter.errors(), QStringList{"Invalid argument to date encode"});
     QCOMPARE(mf.Cal->date(), QDate(2026, 1, 31));
-    QCOMPARE(mf.CurDateDisp->text(), QStringLiteral("31/01/2026"));
+    QCOMPARE(mf.CalVis->DateDisp->text(), QStringLiteral("31/01/2026"));
 }
 
 void TestMainWindow::todayButtonWhilePanelHidden()
@@ -199,10 +167,10 @@ void TestMainWindow::todayButtonWhilePanelHidden()
     fx.putFile(MessFileName, rec("N20/12/2026", "today's"));
     TMF &mf = fx.start();
     mf.Cal->setDate(QDate(2026, 12, 10));
-    QCOMPARE(mf.TodMessTot, 0);
+    QCOMPARE(mf.core().TodMessTot(), 0);
     QVERIFY(mf.CalVis->isHidden());
     QTest::mouseClick(mf.TodayBut, Qt::LeftButton);
-    QCOMPARE(mf.TodMessTot, 1);
+    QCOMPARE(mf.core().TodMessTot(), 1);
     QVERIFY(mf.CalVis->isHidden());
     // Already on today: no reload at all.
     QSignalSpy changes(mf.Cal, &MonthCal::changed);

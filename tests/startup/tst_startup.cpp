@@ -1,6 +1,7 @@
 // Start-up, the command line and the ways to quit, on a temporary folder.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "DataFiles.h"
 
 #include <QDir>
 #include <QLabel>
@@ -10,11 +11,10 @@
 #include <QtTest>
 
 using namespace qd;
+using namespace qd::testing;
 
 namespace {
 
-QByteArray sep() { return QByteArray(1, char(0x87)); }
-QByteArray rec(const char *rule, const char *text) { return QByteArray(rule) + sep() + text + "\r\n"; }
 
 // A preferences file whose last normal quit was on the given date.
 QByteArray prefsQuitOn(const char *date)
@@ -42,9 +42,9 @@ void TestStartup::firstRunCreatesDefaultMessage()
     AppFixture fx;
     TMF &mf = fx.start({QStringLiteral("/QNM")}); // the welcome line is daily: no quit
     QVERIFY(!mf.endedAtStart());
-    QCOMPARE(fx.file(MessFileName), QByteArray("D") + sep() + "Welcome to Quilday v3.20\r\n");
-    QCOMPARE(mf.TotMess, 1);
-    QCOMPARE(mf.TodMessTot, 1);
+    QCOMPARE(fx.file(MessFileName), defaultMessageFile());
+    QCOMPARE(mf.core().messages.TotMess(), 1);
+    QCOMPARE(mf.core().TodMessTot(), 1);
     QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("Welcome to Quilday v3.20"));
     QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("1 messages"));
     QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("1 for today"));
@@ -117,7 +117,7 @@ void TestStartup::quitPaths()
     AppFixture fx;
     // A last line without its line end: an unchanged list is written back as
     // the file's own bytes.
-    fx.putFile(MessFileName, QByteArray("D") + sep() + "tea");
+    fx.putFile(MessFileName, "D" + Sep + "tea");
     TMF &mf = fx.start();
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
@@ -135,7 +135,7 @@ void TestStartup::quitPaths()
         QVERIFY(mf.close());
 
     // Nothing changed: the file keeps its own bytes, even without a last line end.
-    QCOMPARE(fx.file(MessFileName), QByteArray("D") + sep() + "tea");
+    QCOMPARE(fx.file(MessFileName), "D" + Sep + "tea");
     // The quit's own write: the run counter and the last quit.
     QVERIFY(fx.file(PrefFileName) != prefsBefore);
     QCOMPARE(fx.processEnds(), how == "close" ? 0 : 1);
@@ -151,7 +151,7 @@ void TestStartup::badRecordKeepsLaterLinesAcrossQuit()
     TMF &mf = fx.start();
     // Reported once for each reading that met it: the start-up stops at the first.
     QCOMPARE(fx.prompter.errors(), QStringList{"'nine' is not a valid integer value"});
-    QCOMPARE(mf.TotMess, 4);
+    QCOMPARE(mf.core().messages.TotMess(), 4);
     QCOMPARE(mf.AMList->model()->rowCount(), 1);
     QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("before"));
     QTest::keyClick(mf.Page, Qt::Key_Escape);

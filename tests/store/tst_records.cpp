@@ -6,6 +6,7 @@
 #include "MessageFile.h"
 #include "RawLines.h"
 #include "TextFile.h"
+#include "DataFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 using namespace qd;
+using qd::testing::readFile;
+using qd::testing::writeFile;
 
 namespace {
 
@@ -27,21 +30,6 @@ QByteArray allHighBytes()
     for (int b = 0x80; b <= 0xFF; ++b)
         bytes.append(char(b));
     return bytes;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -211,11 +199,11 @@ void TestRecords::fileRoundTrip()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("f.txt"));
-    putFile(path, bytes);
+    writeFile(path, bytes);
 
     const QStringList lines = readTextFile(path);
     writeTextFile(path, lines);
-    QCOMPARE(fileBytes(path), rewritten);
+    QCOMPARE(readFile(path), rewritten);
     QCOMPARE(readTextFile(path), lines);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"f.txt"});
 }
@@ -240,9 +228,9 @@ void TestRecords::unencodableTextIsRefused()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f.txt"));
-    putFile(path, "old\r\n");
+    writeFile(path, "old\r\n");
     QVERIFY_THROWS_EXCEPTION(QuilldayError, writeTextFile(path, {QStringLiteral("a"), polish}));
-    QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
+    QCOMPARE(readFile(path), QByteArray("old\r\n"));
 }
 
 void TestRecords::missingMessageFileGetsWelcome()
@@ -250,34 +238,34 @@ void TestRecords::missingMessageFileGetsWelcome()
     QTemporaryDir dir;
     const QString path = dir.filePath(MessFileName);
     const QStringList lines = loadMessageFile(path).toStringList();
-    QCOMPARE(fileBytes(path), QByteArray("D\x87Welcome to Quilday v3.20\r\n"));
+    QCOMPARE(readFile(path), testing::defaultMessageFile());
     QCOMPARE(lines, QStringList{sepLine("D|Welcome to Quilday v3.20")});
     // Once it exists it is read, not recreated.
     QCOMPARE(loadMessageFile(path).toStringList(), lines);
-    QCOMPARE(fileBytes(path), QByteArray("D\x87Welcome to Quilday v3.20\r\n"));
+    QCOMPARE(readFile(path), testing::defaultMessageFile());
 }
 
 void TestRecords::emptyMessageFileStaysEmpty()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(MessFileName);
-    putFile(path, QByteArray());
+    writeFile(path, QByteArray());
     QCOMPARE(loadMessageFile(path).toStringList(), QStringList());
-    QCOMPARE(fileBytes(path), QByteArray());
+    QCOMPARE(readFile(path), QByteArray());
 }
 
 void TestRecords::saveMessageFileLayout()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(MessFileName);
-    putFile(path, QByteArray(5000, 'z'));
+    writeFile(path, QByteArray(5000, 'z'));
     saveMessageFile(path, QStringList{sepLine("D|a"), sepLine("n01/02/2024|b|extra"), QString(), sepLine("Y5/3/2020|\u00e4")});
-    QCOMPARE(fileBytes(path), QByteArray("D\x87" "a\r\nn01/02/2024\x87" "b\x87" "extra\r\n\r\nY5/3/2020\x87\xe4\r\n"));
+    QCOMPARE(readFile(path), QByteArray("D\x87" "a\r\nn01/02/2024\x87" "b\x87" "extra\r\n\r\nY5/3/2020\x87\xe4\r\n"));
 
     // The last message removed: an empty file, not a missing one.
     saveMessageFile(path, RawLines());
     QVERIFY(QFile::exists(path));
-    QCOMPARE(fileBytes(path), QByteArray());
+    QCOMPARE(readFile(path), QByteArray());
     QCOMPARE(loadMessageFile(path).toStringList(), QStringList());
 }
 

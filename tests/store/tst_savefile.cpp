@@ -1,6 +1,7 @@
 // The save routine: a write either replaces the whole file or fails with the
 // system's reason and leaves the old file byte for byte.
 #include "Error.h"
+#include "DataFiles.h"
 #include "Isolation.h"
 #include "SaveFile.h"
 
@@ -24,11 +25,6 @@ QByteArray pattern(int size)
     return bytes;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 bool putFile(const QString &path, const QByteArray &bytes)
 {
@@ -64,12 +60,12 @@ void TestSaveFile::replacesTheWholeFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("QDMFile.Txt"));
     saveFile(path, "new file\r\n");
-    QCOMPARE(fileBytes(path), QByteArray("new file\r\n"));
+    QCOMPARE(readFile(path), QByteArray("new file\r\n"));
     QVERIFY(putFile(path, pattern(10000)));
     saveFile(path, "short\r\n");
-    QCOMPARE(fileBytes(path), QByteArray("short\r\n"));
+    QCOMPARE(readFile(path), QByteArray("short\r\n"));
     saveFile(path, QByteArray());
-    QCOMPARE(fileBytes(path), QByteArray());
+    QCOMPARE(readFile(path), QByteArray());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"QDMFile.Txt"});
 }
 
@@ -80,7 +76,7 @@ void TestSaveFile::folderMissingOrNotAFolder()
     QVERIFY(putFile(notAFolder, "keep"));
     QString error = saveError(notAFolder + QStringLiteral("/QDMFile.Txt"), "x\r\n");
     QVERIFY2(error.contains(QStringLiteral("plain/QDMFile.Txt: Not a directory")), qPrintable(error));
-    QCOMPARE(fileBytes(notAFolder), QByteArray("keep"));
+    QCOMPARE(readFile(notAFolder), QByteArray("keep"));
 
     error = saveError(dir.filePath(QStringLiteral("gone/QDMFile.Txt")), "x\r\n");
     QVERIFY2(error.contains(QStringLiteral("gone/QDMFile.Txt: No such file or directory")), qPrintable(error));
@@ -100,7 +96,7 @@ void TestSaveFile::folderWithoutPermission()
     const QString error = saveError(path, "new\r\n");
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY2(error.contains(QStringLiteral("Permission denied")), qPrintable(error));
-    QCOMPARE(fileBytes(path), pattern(300));
+    QCOMPARE(readFile(path), pattern(300));
 }
 
 void TestSaveFile::fullDisk_data()
@@ -134,11 +130,11 @@ void TestSaveFile::fullDisk()
     const QString error = saveError(path, bytes);
     if (fits) {
         QCOMPARE(error, QString());
-        QCOMPARE(fileBytes(path), bytes);
+        QCOMPARE(readFile(path), bytes);
     } else {
         QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
         if (oldSize >= 0)
-            QCOMPARE(fileBytes(path), old);
+            QCOMPARE(readFile(path), old);
         else
             QVERIFY(!QFile::exists(path));
     }
@@ -158,7 +154,7 @@ void TestSaveFile::readOnlyDisk()
     QVERIFY(disk.makeReadOnly());
     const QString error = saveError(path, "new\r\n");
     QVERIFY2(error.contains(QStringLiteral("Read-only file system")), qPrintable(error));
-    QCOMPARE(fileBytes(path), pattern(500));
+    QCOMPARE(readFile(path), pattern(500));
 }
 
 QD_FAULT_TEST_MAIN(QCoreApplication, TestSaveFile)

@@ -1,4 +1,4 @@
-#include "ColourValue.h"
+#include "ShownColour.h"
 
 namespace qd {
 

@@ -1,8 +1,9 @@
 #pragma once
-// Drives the main window's Add/Remove page and the message dialog through
-// their real widgets.
+// Drives the main window (its calendar and its Add/Remove page) and the
+// message dialog through their real widgets.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "DataFiles.h"
 #include "FullDisk.h"
 
 #include <QAbstractItemView>
@@ -14,13 +15,9 @@
 #include <QTabWidget>
 #include <QtTest>
 
-
 namespace qd {
 
-inline QByteArray rec(const QByteArray &rule, const QByteArray &text)
-{
-    return rule + char(FieldSepByte) + text + "\r\n";
-}
+using testing::rec;
 
 inline QStringList listed(TMF &mf)
 {

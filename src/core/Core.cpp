@@ -1,0 +1,69 @@
+#include "Core.h"
+
+#include "CommandLine.h"
+#include "Error.h"
+#include "StartupSequence.h"
+
+namespace qd {
+
+Core::Core(const DataPaths &paths, const DateForms &forms)
+    : messages(paths.messages())
+    , prefs(paths.prefs())
+    , jotter(paths.jotter())
+    , schemes(paths.schemes())
+    , m_paths(paths)
+    , m_forms(forms)
+{
+}
+
+Evaluation Core::ReadM(QDate date, Listing listing)
+{
+    m_todayTexts.clear();
+    messages.read();
+    Evaluation ev = evaluate(messages.AMListI(), date, m_forms, listing);
+    m_todayTexts = ev.matches;
+    return ev;
+}
+
+bool Core::commandLineEnds(const QStringList &arguments, QDate today) const
+{
+    return qd::commandLineEnds(arguments, TodMessTot(), m_forms.dateText(today), prefs.PassiveDate());
+}
+
+void Core::PrepExit(const PrefsState &shown, const QString &jotterText, const QDateTime &now)
+{
+    // A file whose reader never ran, or failed part way, stays as it is.
+    if (messages.loaded())
+        messages.write();
+    if (prefs.loaded())
+        prefs.write(shown, now, m_forms);
+    if (jotter.loaded())
+        jotter.write(jotterText);
+    if (schemes.loaded())
+        schemes.write();
+}
+
+bool Core::startUp(QDate today, const QStringList &arguments)
+{
+    PrefsState shown = prefs.state();
+    for (StartStep step : StartupOrder) {
+        switch (step) {
+        case StartStep::CalChange:
+        case StartStep::ReadM:
+            if (const Evaluation ev = ReadM(today); ev.error)
+                throw QuilldayError(*ev.error);
+            break;
+        case StartStep::ReadP: prefs.read(shown); break;
+        case StartStep::ReadJ: jotter.read(); break;
+        case StartStep::ReadS: schemes.read(); break;
+        case StartStep::UDAll: break;
+        case StartStep::CommandLine:
+            if (commandLineEnds(arguments, today))
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace qd

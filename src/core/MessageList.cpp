@@ -1,0 +1,59 @@
+#include "MessageList.h"
+
+#include "Constants.h"
+#include "Error.h"
+#include "MessageFile.h"
+#include "Rollback.h"
+
+namespace qd {
+
+void MessageList::read()
+{
+    m_lines.clear();
+    m_loaded = false;
+    m_lines = loadMessageFile(m_path);
+    m_loaded = true;
+}
+
+void MessageList::write() const
+{
+    if (!m_loaded)
+        throw QuilldayError(QStringLiteral("The message file could not be read completely, so it was not "
+                                           "overwritten; nothing was saved"));
+    saveMessageFile(m_path, m_lines);
+}
+
+void MessageList::store(int insLine, const QString &record)
+{
+    QStringList lines = m_lines.toStringList();
+    if (insLine == -1) {
+        if (lines.size() >= MaxMessages)
+            throw QuilldayError(QStringLiteral("The message file already holds %1 messages, the most it can hold")
+                                    .arg(MaxMessages));
+        lines.append(record);
+    } else {
+        if (insLine < 0 || insLine >= lines.size())
+            throw QuilldayError(QStringLiteral("The message to change is no longer in the list"));
+        lines[insLine] = record;
+    }
+    replace(lines);
+}
+
+void MessageList::removeAt(int index)
+{
+    QStringList lines = m_lines.toStringList();
+    if (index < 0 || index >= lines.size())
+        throw QuilldayError(QStringLiteral("The message to remove is no longer in the list"));
+    lines.removeAt(index);
+    replace(lines);
+}
+
+void MessageList::replace(const QStringList &lines)
+{
+    RawLines next(lines);
+    // What followed a Ctrl-Z in the file is never listed, but stays in it.
+    next.keepTailOf(m_lines);
+    replaceOrRestore(m_lines, std::move(next), [this] { write(); });
+}
+
+} // namespace qd

@@ -1,0 +1,36 @@
+#include "Preferences.h"
+
+#include "Error.h"
+
+namespace qd {
+
+void Preferences::read(PrefsState &state)
+{
+    m_loaded = false;
+    state.runTimes = m_state.runTimes;
+    state.passiveDate = m_state.passiveDate;
+    const QStringList lines = loadPrefsFile(m_path, m_state.runTimes);
+    // The file is in memory now; from here on the quit rewrites it, so a bad
+    // value is left out then instead of stopping every start.
+    m_loaded = true;
+    try {
+        readPrefsLines(lines, state);
+    } catch (...) {
+        m_state = state;
+        throw;
+    }
+    m_state = state;
+}
+
+void Preferences::write(const PrefsState &shown, const QDateTime &now, const DateForms &forms) const
+{
+    if (!m_loaded)
+        throw QuilldayError(QStringLiteral("The preferences file was not read, so it was not overwritten"));
+    PrefsState s = shown;
+    s.runTimes = m_state.runTimes;
+    const QString today = forms.dateText(now.date());
+    const QString lastLoaded = forms.timeText(now.time()) + QStringLiteral(" on ") + today;
+    savePrefsFile(m_path, writePrefsLines(s, lastLoaded, today));
+}
+
+} // namespace qd

@@ -1,0 +1,42 @@
+#pragma once
+// The preferences file as the program keeps it: the run counter (RunTimes)
+// and the date of the last normal quit (PassiveDate), which belong to no
+// control, and whether this run has read the file. The switches and the
+// appearance live in the window's controls between ReadP and WriteP.
+#include "DateForms.h"
+#include "PrefsFile.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace qd {
+
+class Preferences {
+public:
+    explicit Preferences(QString path) : m_path(std::move(path)) {}
+
+    // ReadP: applies the file, in its order, on top of state (the settings as
+    // the window shows them), creating the default file when it is missing.
+    // A value that does not convert throws the conversion error; what came
+    // before it stays applied in state, and the run counter and passive date
+    // are kept as far as they were read.
+    void read(PrefsState &state);
+    // WriteP: the settings as the window shows them, with this run's counter,
+    // the moment of the quit and today's date. Throws when the file was not
+    // read in this run.
+    void write(const PrefsState &shown, const QDateTime &now, const DateForms &forms) const;
+
+    // The settings as last read (what the window showed after ReadP).
+    const PrefsState &state() const { return m_state; }
+    quint16 RunTimes() const { return m_state.runTimes; }
+    const QString &PassiveDate() const { return m_state.passiveDate; }
+    bool loaded() const { return m_loaded; }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    PrefsState m_state;
+    bool m_loaded = false;
+};
+
+} // namespace qd

@@ -1,0 +1,43 @@
+#pragma once
+// The scheme file as the program keeps it: every line as read (SListI,
+// counted by SchCount), the file's bytes as read or last saved, and whether
+// this run has read it. Adding and removing write the whole list at once.
+#include "Appearance.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qd {
+
+class SchemeList {
+public:
+    explicit SchemeList(QString path) : m_path(std::move(path)) {}
+
+    // ReadS: every line of the file, empty ones included; the default file is
+    // created first when it is missing.
+    void read();
+    // WriteS: an unchanged list is written back as the file's own bytes.
+    // Throws when the file was not read in this run.
+    void write();
+
+    // Each edit writes the new list; when the write fails the list is again
+    // what the file holds.
+    void add(const QString &name, const Appearance &look);
+    void removeAt(int index);
+
+    const QStringList &SListI() const { return m_lines; }
+    int SchCount() const { return int(m_lines.size()); }
+    bool loaded() const { return m_loaded; }
+    const QString &path() const { return m_path; }
+
+private:
+    void replace(QStringList lines);
+
+    QString m_path;
+    QStringList m_lines;
+    QByteArray m_asRead;
+    bool m_loaded = false;
+};
+
+} // namespace qd
