@@ -151,33 +151,57 @@ std::optional<bool> judge(const RecordView &r, const Target *t, const DateForms 
     }
 }
 
-} // namespace
-
-Evaluation evaluate(const RawLines &rawLines, QDate date, const DateForms &forms, Listing listing)
+// One pass over the lines that forEach hands out, in file order.
+template <class ForEach>
+Evaluation evaluateLines(ForEach &&forEach, qsizetype expected, QDate date, const DateForms &forms, Listing listing,
+                         qsizetype enough = -1)
 {
     // The date forms only produce texts the files can hold.
     const Target target{date, encodeText(forms.dateText(date)),
                         asciiUpperBytes(encodeText(forms.shortDayName(DateForms::weekdayOf(date)))),
                         QByteArray::number(date.month())};
     Evaluation ev;
-    ev.listed.reserve(size_t(rawLines.size()));
-    for (int i = 0; i < rawLines.size(); ++i) {
-        const RecordView r = viewRecord(rawLines.bytes(i));
+    if (listing != Listing::None)
+        ev.listed.reserve(size_t(expected));
+    forEach([&](int i, QByteArrayView line) {
+        const RecordView r = viewRecord(line);
         QString display;
         std::optional<bool> falls;
         try {
             falls = judge(r, &target, forms, listing == Listing::Build ? &display : nullptr);
         } catch (const QuilldayError &e) {
             ev.error = e.text();
-            break;
+            ev.errorRaw = i;
+            return false;
         }
         if (!falls)
-            continue;
+            return true;
         if (*falls)
             ev.matches.append(decodeLine(r.text()));
-        ev.listed.push_back({std::move(display), i});
-    }
+        if (listing != Listing::None)
+            ev.listed.push_back({std::move(display), i});
+        return ev.matches.size() != enough;
+    });
     return ev;
+}
+
+} // namespace
+
+Evaluation evaluate(const RawLines &rawLines, QDate date, const DateForms &forms, Listing listing)
+{
+    auto forEach = [&rawLines](auto &&line) {
+        for (int i = 0; i < rawLines.size(); ++i) {
+            if (!line(i, rawLines.bytes(i)))
+                return;
+        }
+    };
+    return evaluateLines(forEach, rawLines.size(), date, forms, listing);
+}
+
+Evaluation evaluateFile(const QString &path, QDate date, const DateForms &forms, Listing listing, qsizetype enough)
+{
+    auto forEach = [&path](auto &&line) { forEachLineOfFile(path, line); };
+    return evaluateLines(forEach, 0, date, forms, listing, enough);
 }
 
 Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &forms, Listing listing)

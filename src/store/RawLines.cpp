@@ -26,26 +26,14 @@ RawLines::RawLines(const QStringList &lines)
 
 RawLines RawLines::fromFileBytes(QByteArray bytes)
 {
-    const qsizetype eof = bytes.indexOf(CtrlZ);
-    const qsizetype size = eof >= 0 ? eof : bytes.size();
     const char *data = bytes.constData();
-
     auto spans = std::make_shared<std::vector<Span>>();
     // Message lines run to some fifty bytes: a first guess saves regrowing.
-    spans->reserve(size_t(size / 40 + 16));
-    qsizetype start = 0;
-    while (start < size) {
-        const void *cr = std::memchr(data + start, '\r', size_t(size - start));
-        if (!cr) {
-            spans->push_back({start, size - start});
-            break;
-        }
-        const qsizetype end = static_cast<const char *>(cr) - data;
-        spans->push_back({start, end - start});
-        start = end + 1;
-        if (start < size && data[start] == '\n')
-            ++start;
-    }
+    spans->reserve(size_t(bytes.size() / 40 + 16));
+    const qsizetype eof = forEachFileLine(bytes, [&](int, QByteArrayView line) {
+        spans->push_back({line.data() - data, line.size()});
+        return true;
+    });
     RawLines lines;
     if (eof >= 0)
         lines.m_tail = bytes.mid(eof);

@@ -4,6 +4,8 @@
 // instead of 65,535 strings, and the date rules compare bytes directly
 // (the files' character set has one byte per character). A line is decoded
 // only when someone asks for its text.
+#include "TextFile.h"
+
 #include <QByteArray>
 #include <memory>
 #include <vector>

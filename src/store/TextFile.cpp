@@ -83,24 +83,11 @@ QString decodeLine(QByteArrayView bytes)
 QStringList splitTextLines(QByteArrayView bytes)
 {
     const ByteTable &table = byteTable();
-    const qsizetype eof = bytes.indexOf(CtrlZ);
-    if (eof >= 0)
-        bytes = bytes.first(eof);
-
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = bytes.size();
-    while (start < size) {
-        qsizetype cr = bytes.indexOf('\r', start);
-        if (cr < 0) {
-            lines.append(decodeLine(bytes.sliced(start), table));
-            break;
-        }
-        lines.append(decodeLine(bytes.sliced(start, cr - start), table));
-        start = cr + 1;
-        if (start < size && bytes[start] == '\n')
-            ++start;
-    }
+    forEachFileLine(bytes, [&](int, QByteArrayView line) {
+        lines.append(decodeLine(line, table));
+        return true;
+    });
     return lines;
 }
 
@@ -127,6 +114,48 @@ QByteArray readFileBytes(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw QuilldayError(QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     return bytes;
+}
+
+void forEachLineOfFile(const QString &path, const std::function<bool(int, QByteArrayView)> &line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw QuilldayError(QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    constexpr qsizetype Block = 64 * 1024;
+    QByteArray pending; // lines the blocks read so far have not ended yet
+    int index = 0;
+    bool stopped = false;
+    auto handOut = [&](QByteArrayView bytes) {
+        forEachFileLine(bytes, [&](int, QByteArrayView l) {
+            stopped = !line(index++, l);
+            return !stopped;
+        });
+    };
+    for (;;) {
+        const qsizetype had = pending.size();
+        pending.resize(had + Block);
+        const qint64 n = file.read(pending.data() + had, Block);
+        if (n < 0)
+            throw QuilldayError(QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        pending.resize(had + qsizetype(n));
+        const QByteArrayView view(pending);
+        // The end of the file, or a Ctrl-Z, ends the last line.
+        const qsizetype ctrlZ = view.sliced(had).indexOf(char(CtrlZ));
+        if (n == 0 || ctrlZ >= 0) {
+            handOut(ctrlZ >= 0 ? view.first(had + ctrlZ) : view);
+            return;
+        }
+        // Otherwise only the lines that surely ended: up to a CR with a byte
+        // after it, which tells whether an LF belongs to that line end.
+        const qsizetype cr = view.size() >= 2 ? view.lastIndexOf('\r', view.size() - 2) : -1;
+        if (cr < 0)
+            continue;
+        const qsizetype complete = cr + 1 + (view[cr + 1] == '\n' ? 1 : 0);
+        handOut(view.first(complete));
+        if (stopped)
+            return;
+        pending.remove(0, complete);
+    }
 }
 
 QStringList readTextFile(const QString &path)

@@ -1,12 +1,17 @@
-// Reading lines through the byte table and evaluating without display texts
-// must each give exactly what the plain converter and the full evaluation
-// give.
+// Reading lines through the byte table, evaluating without display texts and
+// reading a file block by block must each give exactly what the plain
+// converter, the full evaluation and the whole file's lines give.
 #include "Charset.h"
 #include "Constants.h"
 #include "DateForms.h"
 #include "Error.h"
 #include "Evaluate.h"
+#include "RawLines.h"
 #include "TextFile.h"
+
+#include "DataFiles.h"
+
+#include <QTemporaryDir>
 
 #include <QtTest>
 
@@ -19,6 +24,8 @@ private slots:
     void decodesEveryByteAtEveryPlace();
     void deferredListingMatchesFull_data();
     void deferredListingMatchesFull();
+    void blockReadingMatchesTheWholeFile_data();
+    void blockReadingMatchesTheWholeFile();
 };
 
 void TestFastPaths::decodesEveryByteAtEveryPlace_data()
@@ -84,6 +91,68 @@ void TestFastPaths::deferredListingMatchesFull()
         QVERIFY(deferred.listed[i].display.isEmpty());
         QCOMPARE(displayLine(lines[full.listed[i].raw], forms), std::optional<QString>(full.listed[i].display));
     }
+}
+
+void TestFastPaths::blockReadingMatchesTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    constexpr int Block = 64 * 1024; // what the block reader reads at a time
+    // Records of one size, so that the place where a block ends falls on a
+    // chosen byte of a line end.
+    auto records = [](int total, int lineLength) {
+        QByteArray out;
+        for (int i = 0; out.size() + lineLength <= total; ++i) {
+            QByteArray line = (i % 3 == 0 ? "D" : i % 3 == 1 ? "M5" : "N14/05/2026") + testing::Sep;
+            line += QByteArray::number(i) + ' ';
+            line += QByteArray(lineLength - 2 - line.size(), 'x') + "\r\n";
+            out += line;
+        }
+        return out;
+    };
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("no line end") << QByteArray("D\x87one");
+    QTest::newRow("CR at a block's last byte, LF in the next") << records(Block - 1, 41) + "\r\nD\x87" "after\r\n";
+    QByteArray crAtEnd = QByteArray(Block - 1, 'a');
+    crAtEnd += "\r";
+    QTest::newRow("CR LF split between blocks") << crAtEnd + "\nD\x87next\r\n";
+    QTest::newRow("lone CR at a block's end") << crAtEnd + "D\x87next";
+    QTest::newRow("lone LF in a line") << records(3 * Block, 64) + "D\x87one\ntwo\r\n";
+    QTest::newRow("a line longer than a block") << "D\x87" + QByteArray(3 * Block + 5, 'y') + "\r\nD\x87z";
+    QTest::newRow("Ctrl-Z in a later block") << records(2 * Block + 7, 50) + "D\x87last\x1a" "D\x87hidden\r\n";
+    QTest::newRow("Ctrl-Z right after a block") << records(Block, 64) + "\x1a" "D\x87hidden";
+    QTest::newRow("many records") << records(10 * Block + 333, 37);
+    QTest::newRow("record in error past a block") << records(Block + 100, 45) + "Mnine\x87x\r\nD\x87" "after\r\n";
+}
+
+void TestFastPaths::blockReadingMatchesTheWholeFile()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(MessFileName);
+    testing::writeFile(path, file);
+
+    QList<QByteArray> whole;
+    forEachFileLine(file, [&](int, QByteArrayView line) {
+        whole << line.toByteArray();
+        return true;
+    });
+    QList<QByteArray> blocks;
+    forEachLineOfFile(path, [&](int index, QByteArrayView line) {
+        if (index != blocks.size())
+            return false;
+        blocks << line.toByteArray();
+        return true;
+    });
+    QCOMPARE(blocks, whole);
+
+    const DateForms forms = DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QDate date(2026, 5, 14);
+    const Evaluation kept = evaluate(RawLines::fromFileBytes(file), date, forms, Listing::Deferred);
+    const Evaluation streamed = evaluateFile(path, date, forms);
+    QCOMPARE(streamed.matches, kept.matches);
+    QCOMPARE(streamed.error, kept.error);
+    QCOMPARE(streamed.errorRaw, kept.errorRaw);
+    QVERIFY(streamed.listed.empty());
 }
 
 QTEST_GUILESS_MAIN(TestFastPaths)
