@@ -1,84 +1,35 @@
-// Quillday: a small desktop reminder.
+// Quillday: a small desktop reminder. The program itself needs Qt Core only:
+// what ends at once (the login start with nothing to show) ends here, and
+// the windows are loaded only when one is to show.
 #include "DataDir.h"
-#include "EndSignals.h"
-#include "Guard.h"
-#include "QtPrintSeam.h"
-#include "QtSeams.h"
-#include "TAF.h"
-#include "TMF.h"
+#include "DateForms.h"
+#include "LoginStart.h"
+#include "WindowEntry.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QLockFile>
-#include <QScreen>
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
 
-#include <malloc.h>
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList out;
+    for (int i = 1; i < argc; ++i)
+        out << QString::fromLocal8Bit(argv[i]);
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    // Every move of the calendar reads the whole message file again (start-up
-    // does it twice): keep those few large blocks in the heap, where the next
-    // read reuses the same pages, instead of handing them back to the system
-    // and faulting them in anew each time.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-
-    QApplication app(argc, argv);
-    // The name under which the desktop shows the program; it also names the
-    // per-user data folder (~/.local/share/Quillday).
-    QApplication::setApplicationName(QStringLiteral("Quillday"));
-    QApplication::setDesktopFileName(QStringLiteral("quillday"));
-
-    qd::SystemClock clock;
-    qd::QtPrompter prompter;
-    qd::QtPrintSeam printer;
-
-    QString dir;
-    if (!qd::guarded(prompter, [&] { dir = qd::dataDir(); }))
+    // At login (/P /QNM) Quillday mostly quits at once: decide that with the
+    // files alone, before the windowing system is loaded or a display is
+    // needed. Anything the normal start-up would show or write takes it.
+    if (qd::loginStartEnds(qd::dataDirPath(), argumentsOf(argc, argv), QDateTime::currentDateTime(),
+                           qd::DateForms::fromLocale(QLocale())))
         return 0;
 
-    // One Quillday at a time: a second one would write its own, older copy of
-    // the files over the first one's changes when it quits.
-    // Until the window exists, an end signal closes the box that is open and
-    // is acted on once start-up is over.
-    bool endAsked = false;
-    qd::onEndSignal([&] { endAsked = true; });
-
-    QLockFile lock(QDir(dir).filePath(QStringLiteral("Quillday.lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
-        prompter.notice(QStringLiteral("Quillday is already running."));
-        return 0;
-    }
-    // A lock that cannot be made at all (a read-only folder) does not stop
-    // the user reading today's messages; no other copy can write there either.
-
-    TMFServices services;
-    services.clock = &clock;
-    services.prompter = &prompter;
-    services.printer = &printer;
-    services.dataDir = dir;
-    services.arguments = app.arguments().mid(1);
-    services.locale = QLocale();
-    services.endProcess = [] { QCoreApplication::exit(0); };
-
-    TMF mainWindow(services);
-    if (mainWindow.endedAtStart())
-        return 0;
-
-    TAF dialog(services.clock, services.prompter, &mainWindow);
-    mainWindow.attachDialog(&dialog);
-    qd::onEndSignal([&] { qd::guarded(prompter, [&] { mainWindow.QuitClick(); }); });
-    if (endAsked && qd::guarded(prompter, [&] { mainWindow.PrepExit(); }))
-        return 0;
-
-    // Centred on the screen when first shown.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = mainWindow.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        mainWindow.move(frame.topLeft());
-    }
-    mainWindow.show();
-    app.exec();
-    return 0;
+    return runWindow(argc, argv);
 }

@@ -1,0 +1,16 @@
+#pragma once
+// The entry of the window module. The program (main.cpp) needs only Qt Core;
+// the module holds the windows and everything they link, and is loaded only
+// when a window is to show, so that a start that ends at once (the login
+// start, the shell commands) never loads the windowing system.
+#define QUILLDAY_WINDOW_EXPORT __attribute__((visibility("default")))
+#define QUILLDAY_WINDOW_ENTRY "quilldayWindowMain"
+
+extern "C" {
+// Runs Quillday with its window, as main() would; returns the exit code.
+using QuilldayWindowMain = int (*)(int argc, char *argv[]);
+}
+
+// Loads the window module and runs it. A module that cannot be found or
+// loaded is reported on standard error, with exit code 1.
+int runWindow(int argc, char *argv[]);
