@@ -25,22 +25,21 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data"
 "$gen" "$records" "$date" "$work/data/QDMFile.Txt" "$work/rules.rem" --quiet
 
-export QT_QPA_PLATFORM=offscreen
+# The login start needs no display: none is given.
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export QUILLDAY_DATA_DIR="$work/data"
 export LC_ALL=C.UTF-8    # numeric dd/MM/yyyy dates, English names, as generated
 
 run_quillday="$quillday /QNM"
 
-# The run must end by /QNM (nothing due), or the figures mean nothing.
-$run_quillday </dev/null &
-pid=$!
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    echo "quillday did not quit with /QNM: something is due on $date" >&2
+# The first run creates the files the generator does not write (it needs a
+# window for that); from then on every run must end by /QNM with nothing
+# due, without a display, or the figures mean nothing.
+QT_QPA_PLATFORM=offscreen $run_quillday </dev/null >/dev/null 2>&1
+if ! $run_quillday </dev/null; then
+    echo "quillday /QNM did not quit at once without a display: something is due on $date, or a file is wrong" >&2
     exit 1
 fi
-wait "$pid" || true
 [[ $(remind -q -r "$work/rules.rem" "$date" 2>&1) == *"No reminders"* ]] ||
     echo "note: remind lists reminders for $date" >&2
 
@@ -54,8 +53,8 @@ python3 - "$work/startup.json" <<'PY'
 import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
 q, m = r["quillday /QNM"]["median"], r["remind -q -r"]["median"]
-print(f"median: quillday /QNM {q*1000:.1f} ms, remind {m*1000:.1f} ms, ratio {q/m:.2f} (goal <= 0.60)")
+print(f"median: quillday /QNM {q*1000:.1f} ms, remind {m*1000:.1f} ms, ratio {q/m:.2f} (goal <= 0.25)")
 PY
 
 peak=$(/usr/bin/time -v $run_quillday 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
-echo "peak memory of quillday /QNM: $peak KiB ($((peak / 1024)) MiB, goal <= 60 MiB)"
+echo "peak memory of quillday /QNM: $peak KiB ($((peak / 1024)) MiB, goal <= 15 MiB)"
