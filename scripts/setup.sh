@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev          # Qt 6 Widgets and PrintSupport
+  libcups2-dev                    # printing: hands the page to CUPS and learns whether it printed
   fonts-liberation fontconfig     # metric-compatible Arial / Times New Roman
   xvfb xauth                      # a display for screenshots
   cups cups-client cups-bsd poppler-utils  # the printing test

@@ -11,6 +11,10 @@ namespace qd {
 namespace {
 
 constexpr int RowStep = 90; // 0.3 inch
+constexpr int FirstRow = 300;
+// Further pages carry only rows, from where the first page's heading stands.
+constexpr int ContinuedTop = 10;
+constexpr int RuleHeight = 2;
 
 // Texts are placed by their top-left corner, not by their baseline.
 void textAt(QPainter &painter, int x, int y, const QString &text)
@@ -30,9 +34,11 @@ QFont font(const QString &family, int points, bool decorated)
 
 } // namespace
 
-void drawPrintout(QPainter &painter, const QString &version, const QString &todayText, const QStringList &texts)
+void drawPrintout(QPainter &painter, const std::function<void()> &newPage, const QString &version,
+                  const QString &todayText, const QStringList &texts)
 {
-    painter.setPen(QPen(Qt::black, 3));
+    const qreal penWidth = 3;
+    painter.setPen(QPen(Qt::black, penWidth));
     painter.setBrush(Qt::white);
 
     painter.setFont(font(QStringLiteral("Times New Roman"), 25, true));
@@ -41,15 +47,32 @@ void drawPrintout(QPainter &painter, const QString &version, const QString &toda
     painter.setFont(font(QStringLiteral("Arial"), 14, false));
     textAt(painter, 150, 170, QStringLiteral("Your messages for today (") + todayText + QStringLiteral(") are as follows:"));
 
+    const qreal pageHeight = painter.device()->height();
+    const qreal textHeight = QFontMetricsF(painter.font(), painter.device()).height();
+    // Something that would reach below the page goes on the next one, unless
+    // it already stands at the top of a page (a page too short for it).
+    int y = FirstRow;
+    const auto keepOnPage = [&](qreal height) {
+        if (y > ContinuedTop && y + height > pageHeight) {
+            newPage();
+            y = ContinuedTop;
+        }
+    };
+
     const int n = int(texts.size());
-    for (int k = 1; k <= n; ++k)
-        textAt(painter, 250, 300 + RowStep * (k - 1), QString::number(k) + QStringLiteral(") [ ] ") + texts.at(k - 1));
+    for (int k = 1; k <= n; ++k) {
+        keepOnPage(textHeight);
+        textAt(painter, 250, y, QString::number(k) + QStringLiteral(") [ ] ") + texts.at(k - 1));
+        y += RowStep;
+    }
 
-    const int total = 300 + RowStep * (n + 1);
-    textAt(painter, 150, total, QStringLiteral("A total of ") + QString::number(n) + QStringLiteral(" message(s)"));
-
-    // The rule: 2 units high inside the 3-unit outline, across the page.
-    painter.drawRect(QRectF(0, total + RowStep, painter.device()->width(), 2));
+    // The total stands two steps below the last row, with one empty row
+    // between, and the rule one step below it; the pen's outline reaches
+    // half its width outside the rule's rectangle.
+    y += RowStep;
+    keepOnPage(qMax(textHeight, RowStep + RuleHeight + penWidth / 2));
+    textAt(painter, 150, y, QStringLiteral("A total of ") + QString::number(n) + QStringLiteral(" message(s)"));
+    painter.drawRect(QRectF(0, y + RowStep, painter.device()->width(), RuleHeight));
 }
 
 } // namespace qd

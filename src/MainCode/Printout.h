@@ -1,7 +1,9 @@
 #pragma once
-// The page of the day's messages, drawn onto any painter.
+// The printout of the day's messages, drawn onto any painter.
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QPainter;
 
@@ -10,7 +12,10 @@ namespace qd {
 // Draws the heading, the date line, one numbered row per text, the total and
 // the rule. The painter's device must work at 300 units per inch: positions
 // are 300-dpi dots from the top-left of the printable area, fonts are in
-// points, and the rule runs across the device's whole width.
-void drawPrintout(QPainter &painter, const QString &version, const QString &todayText, const QStringList &texts);
+// points, and the rule runs across the device's whole width. Rows that would
+// reach below the device's height go on a new page (newPage), starting at its
+// top; the total and the rule stay together on the page where they fit.
+void drawPrintout(QPainter &painter, const std::function<void()> &newPage, const QString &version,
+                  const QString &todayText, const QStringList &texts);
 
 } // namespace qd

@@ -17,6 +17,7 @@ void TMF::PrintButClick()
     // The heading names today, whatever date the calendar panel shows.
     const QString today = m_forms.dateText(clock().now().date());
     const QStringList texts = m_core.TodayTexts();
-    m_services.printer->printPage(
-        [&](QPainter &painter) { drawPrintout(painter, Version, today, texts); });
+    m_services.printer->print([&](QPainter &painter, const PrintSeam::NewPage &newPage) {
+        drawPrintout(painter, newPage, Version, today, texts);
+    });
 }

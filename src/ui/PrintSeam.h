@@ -1,6 +1,6 @@
 #pragma once
 // The default printer, behind a small interface so that tests can record the
-// page instead of printing it.
+// pages instead of printing them.
 #include <functional>
 
 class QPainter;
@@ -9,16 +9,19 @@ namespace qd {
 
 class PrintSeam {
 public:
-    // Draws the page. The painter's device works at 300 units per inch, its
-    // origin at the top-left corner of the printable area; width() of the
-    // device is the printable width in those units.
-    using PageDrawer = std::function<void(QPainter &)>;
+    // Draws the document. The painter's device works at 300 units per inch,
+    // its origin at the top-left corner of the printable area; width() and
+    // height() of the device are the printable area in those units.
+    // newPage() ends the page and goes on with a fresh one.
+    using NewPage = std::function<void()>;
+    using Drawer = std::function<void(QPainter &painter, const NewPage &newPage)>;
 
     virtual ~PrintSeam() = default;
-    // Prints one page on the default printer. Throws QuilldayError when no
-    // usable printer is there or the document cannot be begun or sent; then
-    // nothing is printed.
-    virtual void printPage(const PageDrawer &draw) = 0;
+    // Prints the document on the default printer and returns once the
+    // printer has printed it. Throws QuilldayError when no usable printer is
+    // there, when the printer refuses the document or fails to print it, and
+    // when it has not printed it in reasonable time; the text says which.
+    virtual void print(const Drawer &draw) = 0;
 };
 
 } // namespace qd

@@ -1,40 +1,131 @@
 #include "QtPrintSeam.h"
 
+#include "CupsQueue.h"
 #include "Error.h"
 
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 namespace qd {
 
-void QtPrintSeam::printPage(const PageDrawer &draw)
+namespace {
+
+// The error box adds its own full stop.
+QString withReason(const QString &what, QString reason)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        throw QuilldayError(QStringLiteral("There is no default printer to print on"));
+    reason = reason.trimmed();
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+}
 
-    QPrinter printer(info, QPrinter::HighResolution);
-    if (!printer.isValid())
-        throw QuilldayError(QStringLiteral("The printer \"%1\" cannot be used").arg(info.printerName()));
-    // The page is laid out in 300-dpi dots. Setting the resolution keeps those
-    // positions at their physical place on a printer of any resolution,
-    // while fonts stay in points.
-    printer.setResolution(300);
-
+// The pages as PDF at 300 units per inch on the queue's paper, origin at the
+// top-left of the area it can print on. A drawing that fails part-way is
+// thrown away and nothing is sent.
+QByteArray drawPdf(const QPageLayout &page, const PrintSeam::Drawer &draw)
+{
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setResolution(300);
+    writer.setPageLayout(page);
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw QuilldayError(QStringLiteral("The printer \"%1\" could not begin the document").arg(info.printerName()));
+    if (!painter.begin(&writer))
+        throw QuilldayError(QStringLiteral("The page could not be drawn"));
+    draw(painter, [&] {
+        if (!writer.newPage())
+            throw QuilldayError(QStringLiteral("The page could not be drawn"));
+    });
+    painter.end();
+    return pdf.data();
+}
+
+// The paper the queue prints on. A queue that does not say (a raw queue)
+// gets Qt's default for that printer.
+QPageLayout pageOf(const cups::Destination &dest)
+{
+    if (dest.page)
+        return *dest.page;
+    QPrinter printer(QPrinterInfo::printerInfo(dest.name), QPrinter::HighResolution);
+    return printer.pageLayout();
+}
+
+} // namespace
+
+void QtPrintSeam::print(const Drawer &draw)
+{
+    // Following a job lets other events run, a second Print among them.
+    if (m_busy)
+        throw QuilldayError(QStringLiteral("A printout is already under way"));
+    const QScopedValueRollback<bool> busy(m_busy, true);
+
+    const cups::Destination dest = cups::defaultDestination();
+    const QString printer = QStringLiteral("The printer \"%1\"").arg(dest.name);
+    const QByteArray pdf = drawPdf(pageOf(dest), draw);
+
+    int job = 0;
     try {
-        draw(painter);
-    } catch (...) {
-        // A half-drawn page is thrown away rather than sent.
-        printer.abort();
-        painter.end();
-        throw;
+        job = cups::submitPdf(dest.name, pdf);
+    } catch (const QuilldayError &e) {
+        throw QuilldayError(withReason(printer + QStringLiteral(" did not take the printout"), e.text()));
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw QuilldayError(QStringLiteral("The printer \"%1\" did not take the document").arg(info.printerName()));
+
+    // The queue has the job; whether its device prints it shows only in the
+    // job's state, so follow it for a while with the window still answering.
+    const QDeadlineTimer deadline(m_allowed);
+    cups::JobProgress progress;
+    QString lostTrack;
+    QEventLoop loop;
+    const auto settled = [&] {
+        try {
+            progress = cups::jobProgress(dest.name, job);
+        } catch (const QuilldayError &e) {
+            lostTrack = e.text();
+            return true;
+        }
+        return progress.state != cups::JobProgress::Waiting || deadline.hasExpired();
+    };
+    if (!settled()) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (settled())
+                loop.quit();
+        });
+        poll.start(100);
+        loop.exec();
+    }
+
+    if (!lostTrack.isEmpty())
+        throw QuilldayError(
+            withReason(printer + QStringLiteral(" took the printout but cannot say whether it printed it"), lostTrack));
+    switch (progress.state) {
+    case cups::JobProgress::Printed: return;
+    case cups::JobProgress::Failed:
+        // A job the scheduler keeps to try again later would come out when
+        // nobody expects it, after the user has been told it failed.
+        cups::cancelJob(dest.name, job);
+        throw QuilldayError(withReason(printer + QStringLiteral(" could not print"), progress.reason));
+    case cups::JobProgress::QueueStopped:
+        cups::cancelJob(dest.name, job);
+        throw QuilldayError(withReason(printer + QStringLiteral(" is stopped, so nothing was printed"),
+                                       progress.reason));
+    case cups::JobProgress::Waiting:
+        // The event loop was ended (the program is quitting): say nothing.
+        if (!deadline.hasExpired())
+            return;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_allowed).count();
+        throw QuilldayError(withReason(printer + QStringLiteral(" has not printed within %1 seconds and keeps the "
+                                                                "printout in its queue")
+                                                     .arg(seconds),
+                                       progress.reason));
+    }
 }
 
 } // namespace qd

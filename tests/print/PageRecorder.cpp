@@ -13,7 +13,10 @@ namespace {
 
 class RecordingEngine : public QPaintEngine {
 public:
-    explicit RecordingEngine(std::vector<DrawnItem> &items) : QPaintEngine(AllFeatures), m_items(items) {}
+    RecordingEngine(std::vector<DrawnItem> &items, const int &page)
+        : QPaintEngine(AllFeatures), m_items(items), m_page(page)
+    {
+    }
 
     bool begin(QPaintDevice *device) override
     {
@@ -35,16 +38,18 @@ public:
 
     void drawTextItem(const QPointF &p, const QTextItem &textItem) override
     {
-        DrawnItem item{DrawnItem::Text, textItem.text(), painter()->font(), {}, {}, painter()->pen().widthF(),
-                       painter()->brush()};
-        item.topLeft = p - QPointF(0, QFontMetricsF(item.font, m_device).ascent());
+        DrawnItem item{DrawnItem::Text, textItem.text(), painter()->font(), {}, 0, {}, painter()->pen().widthF(),
+                       painter()->brush(), m_page};
+        const QFontMetricsF metrics(item.font, m_device);
+        item.topLeft = p - QPointF(0, metrics.ascent());
+        item.height = metrics.height();
         m_items.push_back(item);
     }
     void drawRects(const QRectF *rects, int count) override
     {
         for (int i = 0; i < count; ++i)
-            m_items.push_back({DrawnItem::Rect, {}, painter()->font(), {}, rects[i], painter()->pen().widthF(),
-                               painter()->brush()});
+            m_items.push_back({DrawnItem::Rect, {}, painter()->font(), {}, 0, rects[i], painter()->pen().widthF(),
+                               painter()->brush(), m_page});
     }
     void drawRects(const QRect *rects, int count) override
     {
@@ -56,12 +61,13 @@ public:
 
 private:
     std::vector<DrawnItem> &m_items;
+    const int &m_page;
     QPaintDevice *m_device = nullptr;
 };
 
 class RecordingDevice : public QPaintDevice {
 public:
-    explicit RecordingDevice(std::vector<DrawnItem> &items) : m_engine(items) {}
+    RecordingDevice(std::vector<DrawnItem> &items, const int &page) : m_engine(items, page) {}
     QPaintEngine *paintEngine() const override { return &m_engine; }
 
 protected:
@@ -87,15 +93,16 @@ private:
 
 } // namespace
 
-void PageRecorder::printPage(const PageDrawer &draw)
+void PageRecorder::print(const Drawer &draw)
 {
     if (!unusable.isEmpty())
         throw QuilldayError(unusable);
     ++documents;
     items.clear();
-    RecordingDevice device(items);
+    pages = 1;
+    RecordingDevice device(items, pages);
     QPainter painter(&device);
-    draw(painter);
+    draw(painter, [this] { ++pages; });
 }
 
 } // namespace qd

@@ -1,6 +1,7 @@
 #pragma once
-// A printer stand-in: each page is drawn on a 300-dpi surface whose paint
-// engine records every text and rectangle with the font and pen in force.
+// A printer stand-in: each document is drawn on a 300-dpi surface whose paint
+// engine records every text and rectangle with the font and pen in force and
+// the page it stands on.
 #include "PrintSeam.h"
 
 #include <QBrush>
@@ -17,9 +18,11 @@ struct DrawnItem {
     QString text;
     QFont font;
     QPointF topLeft; // of the text: its baseline point raised by the ascent
+    qreal height = 0; // of the text: ascent and descent
     QRectF rect;
     qreal penWidth = 0;
     QBrush brush;
+    int page = 1;
 };
 
 class PageRecorder : public PrintSeam {
@@ -27,10 +30,11 @@ public:
     static constexpr int Width = 2400;  // 8 inches at 300 dpi
     static constexpr int Height = 3300; // 11 inches
 
-    void printPage(const PageDrawer &draw) override;
+    void print(const Drawer &draw) override;
 
     int documents = 0;
-    // When set, printPage throws this text as an unusable printer would.
+    int pages = 0; // of the last document
+    // When set, print throws this text as an unusable printer would.
     QString unusable;
     std::vector<DrawnItem> items;
 };

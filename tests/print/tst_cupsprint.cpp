@@ -1,33 +1,50 @@
-// Printing end to end: the Print button of the real window sends its page
-// through Qt to a private CUPS scheduler that this test starts for itself,
-// and the PDF that reaches the queue is read back with pdftotext. The
-// machine's own scheduler and printers are never touched.
+// Printing end to end: the Print button of the real window sends its pages
+// through the real printer seam to a private CUPS scheduler that this test
+// starts for itself, and the PDF that reaches the queue is read back with
+// pdftotext and pdftoppm. Queues that refuse the job, are stopped, or whose
+// device fails are made with the scheduler's own tools. The machine's own
+// scheduler and printers are never touched. Without CUPS or poppler-utils
+// the program ends with 77 (skipped).
 #include "AppFixture.h"
 #include "Constants.h"
+#include "Isolation.h"
 #include "QtPrintSeam.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QXmlStreamReader>
 #include <QtTest>
 
+#include <cups/cups.h>
 #include <unistd.h>
 
 using namespace qd;
+using namespace std::chrono_literals;
 
 namespace {
 
 const QString Queue = QStringLiteral("quillday-test");
+const QString LetterPpd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
 
-QByteArray rec(const char *rule, const char *text) { return QByteArray(rule) + char(0x87) + text + "\r\n"; }
+QByteArray rec(const char *rule, const QByteArray &text) { return QByteArray(rule) + char(0x87) + text + "\r\n"; }
+
+QByteArray everyDay(int n)
+{
+    QByteArray out;
+    for (int k = 1; k <= n; ++k)
+        out += rec("D", "item " + QByteArray::number(k));
+    return out;
+}
 
 QString tool(const QString &name)
 {
@@ -63,11 +80,58 @@ Run run(const QString &program, const QStringList &args)
     return r;
 }
 
-// A word of pdftotext -bbox output: its text and its top-left in points.
-struct Word {
+// A line of a PDF as pdftotext -bbox-layout finds it: its words joined by
+// blanks, its page (from 1) and its box in points from the page's top-left.
+struct Line {
     QString text;
-    double x, y;
+    int page;
+    double xMin, yMin, xMax, yMax;
 };
+
+struct PdfText {
+    QList<QSizeF> pages; // in points
+    QList<Line> lines;   // in reading order
+    QString error;
+
+    const Line *find(const QString &text) const
+    {
+        for (const Line &l : lines)
+            if (l.text == text)
+                return &l;
+        return nullptr;
+    }
+};
+
+PdfText readPdf(const QString &pdftotext, const QString &document)
+{
+    PdfText out;
+    const Run r = run(pdftotext, {QStringLiteral("-bbox-layout"), document, QStringLiteral("-")});
+    if (r.code != 0) {
+        out.error = r.out;
+        return out;
+    }
+    QXmlStreamReader xml(r.out);
+    Line line{};
+    QStringList words;
+    const auto number = [&](const char *name) { return xml.attributes().value(QLatin1String(name)).toDouble(); };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("page")) {
+            out.pages.append(QSizeF(number("width"), number("height")));
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("line")) {
+            line = {QString(), int(out.pages.size()), number("xMin"), number("yMin"), number("xMax"), number("yMax")};
+            words.clear();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("word")) {
+            words << xml.readElementText();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("line")) {
+            line.text = words.join(QLatin1Char(' '));
+            out.lines.append(line);
+        }
+    }
+    if (xml.hasError())
+        out.error = xml.errorString();
+    return out;
+}
 
 } // namespace
 
@@ -79,18 +143,29 @@ public:
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void printButtonPrintsThePage();
     void pageWorksAt300UnitsPerInch();
+    void pageIsTheQueuesPaper();
+    void longListGoesOnFurtherPages_data();
+    void longListGoesOnFurtherPages();
+    void refusedOrFailedJob_data();
+    void refusedOrFailedJob();
+    void jobNotPrintedInTimeAllowed_data();
+    void jobNotPrintedInTimeAllowed();
     void noDefaultPrinter();
 
 private:
     QString path(const QString &name) const { return QDir(m_root).filePath(name); }
+    bool freshQueue(QString *why);
+    bool letterQueue();
     QStringList jobFiles() const;
     QString waitForNewJob(const QStringList &before);
     QString lpstat(const QStringList &args) { return run(m_lpstat, args).out; }
+    QString unfinishedJobs() { return lpstat({QStringLiteral("-o"), Queue}).trimmed(); }
 
     QString m_root;
-    QString m_lpadmin, m_lpstat, m_pdftotext;
+    QString m_lpadmin, m_lpstat, m_pdftotext, m_pdftoppm;
     QProcess m_cupsd;
 };
 
@@ -100,10 +175,11 @@ void TestCupsPrint::initTestCase()
     m_lpadmin = tool(QStringLiteral("lpadmin"));
     m_lpstat = tool(QStringLiteral("lpstat"));
     m_pdftotext = tool(QStringLiteral("pdftotext"));
-    if (cupsd.isEmpty() || m_lpadmin.isEmpty() || m_lpstat.isEmpty())
-        QSKIP("CUPS is not installed (packages cups, cups-client, cups-bsd)");
-    if (m_pdftotext.isEmpty())
-        QSKIP("pdftotext is not installed (package poppler-utils)");
+    m_pdftoppm = tool(QStringLiteral("pdftoppm"));
+    if (cupsd.isEmpty() || m_lpadmin.isEmpty() || m_lpstat.isEmpty() || tool(QStringLiteral("cupsreject")).isEmpty())
+        QD_CANNOT_RUN("CUPS is not installed (packages cups, cups-client, cups-bsd)");
+    if (m_pdftotext.isEmpty() || m_pdftoppm.isEmpty())
+        QD_CANNOT_RUN("pdftotext and pdftoppm are not installed (package poppler-utils)");
 
     for (const char *dir : {"spool", "spool/tmp", "cache", "state", "log"})
         QVERIFY(QDir().mkpath(path(QString::fromLatin1(dir))));
@@ -142,20 +218,18 @@ void TestCupsPrint::initTestCase()
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
     m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), path(QStringLiteral("cupsd.conf")),
                           QStringLiteral("-s"), path(QStringLiteral("cups-files.conf"))});
-    QVERIFY2(m_cupsd.waitForStarted(10000), qPrintable(m_cupsd.errorString()));
+    if (!m_cupsd.waitForStarted(10000))
+        QD_CANNOT_RUN("the private scheduler does not start: " + m_cupsd.errorString().toLocal8Bit());
     QTRY_VERIFY2_WITH_TIMEOUT(lpstat({QStringLiteral("-r")}).contains(QLatin1String("is running")) ||
                                   m_cupsd.state() != QProcess::Running,
                               "the private scheduler did not answer", 15000);
-    QFile log(path(QStringLiteral("log/error_log")));
-    log.open(QIODevice::ReadOnly);
-    QVERIFY2(m_cupsd.state() == QProcess::Running,
-             qPrintable(QString::fromLocal8Bit(m_cupsd.readAll() + log.readAll())));
-
-    Run add = run(m_lpadmin, {QStringLiteral("-p"), Queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                              QStringLiteral("file:///dev/null")});
-    QVERIFY2(add.code == 0, qPrintable(add.out));
-    Run def = run(m_lpadmin, {QStringLiteral("-d"), Queue});
-    QVERIFY2(def.code == 0, qPrintable(def.out));
+    if (m_cupsd.state() != QProcess::Running) {
+        QFile log(path(QStringLiteral("log/error_log")));
+        log.open(QIODevice::ReadOnly);
+        QD_CANNOT_RUN("the private scheduler stopped: " + m_cupsd.readAll() + log.readAll());
+    }
+    QString why;
+    QVERIFY2(freshQueue(&why), qPrintable(why));
     QCOMPARE(QPrinterInfo::defaultPrinterName(), Queue);
 }
 
@@ -168,6 +242,40 @@ void TestCupsPrint::cleanupTestCase()
             m_cupsd.waitForFinished();
         }
     }
+}
+
+// Every case starts with the same default queue: raw, enabled, accepting,
+// printing to /dev/null, with no job left from the case before.
+void TestCupsPrint::init()
+{
+    QString why;
+    QVERIFY2(freshQueue(&why), qPrintable(why));
+}
+
+bool TestCupsPrint::freshQueue(QString *why)
+{
+    run(m_lpadmin, {QStringLiteral("-x"), Queue});
+    for (const QStringList &args : {QStringList{QStringLiteral("-p"), Queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                                                QStringLiteral("file:///dev/null")},
+                                    QStringList{QStringLiteral("-d"), Queue}}) {
+        const Run r = run(m_lpadmin, args);
+        if (r.code != 0) {
+            *why = r.out;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The queue with a driver for US Letter paper with margins of 6.35 mm at the
+// sides and 12.7 mm at top and bottom.
+bool TestCupsPrint::letterQueue()
+{
+    if (!QFile::exists(LetterPpd))
+        return false;
+    const Run r = run(m_lpadmin, {QStringLiteral("-p"), Queue, QStringLiteral("-P"), LetterPpd, QStringLiteral("-o"),
+                                  QStringLiteral("PageSize=Letter")});
+    return r.code == 0;
 }
 
 QStringList TestCupsPrint::jobFiles() const
@@ -185,9 +293,8 @@ QString TestCupsPrint::waitForNewJob(const QStringList &before)
         QStringList now = jobFiles();
         for (const QString &f : before)
             now.removeAll(f);
-        if (now.size() == 1 && lpstat({QStringLiteral("-o"), Queue}).trimmed().isEmpty() &&
-            lpstat({QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), Queue})
-                .contains(Queue)) {
+        if (now.size() == 1 && unfinishedJobs().isEmpty() &&
+            lpstat({QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), Queue}).contains(Queue)) {
             found = path(QStringLiteral("spool/") + now.first());
             break;
         }
@@ -219,73 +326,306 @@ void TestCupsPrint::printButtonPrintsThePage()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
 
-    const Run text = run(m_pdftotext, {document, QStringLiteral("-")});
-    QCOMPARE(text.code, 0);
-    const QStringList want{
-        QStringLiteral("Quillday v3.20"),
-        QStringLiteral("Your messages for today (20/12/2026) are as follows:"),
-        QStringLiteral("1) [ ] Call the bank"),
-        QStringLiteral("2) [ ] Water the plants"),
-        QStringLiteral("3) [ ] Pay 50% & tip"),
-        QStringLiteral("A total of 3 message(s)"),
-    };
-    qsizetype at = 0;
-    for (const QString &line : want) {
-        const qsizetype found = text.out.indexOf(line, at);
-        QVERIFY2(found >= 0, qPrintable(QStringLiteral("\"%1\" missing or out of order in:\n%2").arg(line, text.out)));
-        at = found + line.size();
-    }
-    QVERIFY(!text.out.contains(QLatin1String("not today")));
-    // One page: pdftotext ends every page with a form feed.
-    QCOMPARE(text.out.count(QLatin1Char('\f')), 1);
+    const PdfText text = readPdf(m_pdftotext, document);
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QCOMPARE(text.pages.size(), 1);
+    QStringList lines;
+    for (const Line &l : text.lines)
+        lines << l.text;
+    QCOMPARE(lines, (QStringList{
+                        QStringLiteral("Quillday v3.20"),
+                        QStringLiteral("Your messages for today (20/12/2026) are as follows:"),
+                        QStringLiteral("1) [ ] Call the bank"),
+                        QStringLiteral("2) [ ] Water the plants"),
+                        QStringLiteral("3) [ ] Pay 50% & tip"),
+                        QStringLiteral("A total of 3 message(s)"),
+                    }));
 
-    // Where the words stand on paper, in points: the layout's 300-dpi units
+    // Where the lines stand on paper, in points: the layout's 300-dpi units
     // are 0.24 point each, whatever the printer's own resolution.
-    const Run boxes = run(m_pdftotext, {QStringLiteral("-bbox"), document, QStringLiteral("-")});
-    QCOMPARE(boxes.code, 0);
-    QList<Word> words;
-    static const QRegularExpression wordRe(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    for (auto it = wordRe.globalMatch(boxes.out); it.hasNext();) {
-        const auto m = it.next();
-        words.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
-    }
-    auto first = [&](const QString &text) -> Word {
-        for (const Word &w : words)
-            if (w.text == text)
-                return w;
-        return {QString(), -1000, -1000};
-    };
-    const Word your = first(QStringLiteral("Your")), row1 = first(QStringLiteral("1)")),
-               row2 = first(QStringLiteral("2)")), row3 = first(QStringLiteral("3)")),
-               totalWord = first(QStringLiteral("A")), heading = first(QStringLiteral("Quillday"));
+    const Line &heading = text.lines[0], &your = text.lines[1], &row1 = text.lines[2], &row2 = text.lines[3],
+               &row3 = text.lines[4], &total = text.lines[5];
     auto near = [](double got, double want) { return qAbs(got - want) < 0.6; };
-    QVERIFY2(near(row2.y - row1.y, 21.6) && near(row3.y - row2.y, 21.6),
-             qPrintable(QStringLiteral("rows at %1, %2, %3 pt").arg(row1.y).arg(row2.y).arg(row3.y)));
-    QVERIFY2(near(row1.y - your.y, 31.2), qPrintable(QString::number(row1.y - your.y)));
-    QVERIFY2(near(totalWord.y - row3.y, 43.2), qPrintable(QString::number(totalWord.y - row3.y)));
-    QVERIFY2(near(row1.x - your.x, 24.0), qPrintable(QString::number(row1.x - your.x)));
-    QVERIFY2(near(heading.x, your.x) && heading.y < your.y, qPrintable(QString::number(heading.x)));
+    QVERIFY2(near(row2.yMin - row1.yMin, 21.6) && near(row3.yMin - row2.yMin, 21.6),
+             qPrintable(QStringLiteral("rows at %1, %2, %3 pt").arg(row1.yMin).arg(row2.yMin).arg(row3.yMin)));
+    QVERIFY2(near(row1.yMin - your.yMin, 31.2), qPrintable(QString::number(row1.yMin - your.yMin)));
+    QVERIFY2(near(total.yMin - row3.yMin, 43.2), qPrintable(QString::number(total.yMin - row3.yMin)));
+    QVERIFY2(near(row1.xMin - your.xMin, 24.0), qPrintable(QString::number(row1.xMin - your.xMin)));
+    QVERIFY2(near(heading.xMin, your.xMin) && heading.yMin < your.yMin, qPrintable(QString::number(heading.xMin)));
+
+    // The job carries no title of the program's: the scheduler's own name
+    // for an untitled job.
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, Queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_COMPLETED);
+    QCOMPARE(count, 1);
+    const QString title = QString::fromUtf8(jobs[0].title);
+    cupsFreeJobs(count, jobs);
+    QCOMPARE(title, QStringLiteral("Untitled"));
 }
 
-// The seam itself: the painter's device is a 300-dpi page as wide as the
+// The seam itself: the painter's device is a 300-dpi page as large as the
 // printable area.
 void TestCupsPrint::pageWorksAt300UnitsPerInch()
 {
     QtPrintSeam printer;
-    int dpiX = 0, dpiY = 0, width = 0;
+    int dpiX = 0, dpiY = 0, width = 0, height = 0;
     const QStringList before = jobFiles();
-    printer.printPage([&](QPainter &p) {
+    printer.print([&](QPainter &p, const PrintSeam::NewPage &) {
         dpiX = p.device()->logicalDpiX();
         dpiY = p.device()->logicalDpiY();
         width = p.device()->width();
+        height = p.device()->height();
         p.drawText(QPointF(150, 100), QStringLiteral("x"));
     });
     QCOMPARE(dpiX, 300);
     QCOMPARE(dpiY, 300);
-    // A4 or Letter, less the margins: between 7 and 8.5 inches.
+    // A4 or Letter, less the margins: between 7 and 8.5 inches wide, 9 and
+    // 11.7 inches high.
     QVERIFY2(width > 2100 && width <= 2550, qPrintable(QString::number(width)));
+    QVERIFY2(height > 2700 && height <= 3510, qPrintable(QString::number(height)));
     QVERIFY(!waitForNewJob(before).isEmpty());
+}
+
+// A queue whose driver names its paper: the pages are that paper, and the
+// origin is the corner of the area the printer can print on.
+void TestCupsPrint::pageIsTheQueuesPaper()
+{
+    if (!letterQueue())
+        QD_CANNOT_RUN("no driver for a Letter queue (package cups-filters)");
+    QtPrintSeam printer;
+    int width = 0, height = 0;
+    const QStringList before = jobFiles();
+    printer.print([&](QPainter &p, const PrintSeam::NewPage &newPage) {
+        width = p.device()->width();
+        height = p.device()->height();
+        p.drawText(QPointF(0, p.fontMetrics().ascent()), QStringLiteral("corner"));
+        newPage();
+        p.drawText(QPointF(0, p.fontMetrics().ascent()), QStringLiteral("second"));
+    });
+    // 8.5 x 11 inches less 0.25 inch at each side and 0.5 inch at top and bottom.
+    QCOMPARE(width, 2400);
+    QCOMPARE(height, 3000);
+
+    const QString document = waitForNewJob(before);
+    QVERIFY(!document.isEmpty());
+    const PdfText text = readPdf(m_pdftotext, document);
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QCOMPARE(text.pages, (QList<QSizeF>{QSizeF(612, 792), QSizeF(612, 792)}));
+    for (const QString &word : {QStringLiteral("corner"), QStringLiteral("second")}) {
+        const Line *l = text.find(word);
+        QVERIFY2(l, qPrintable(word));
+        QVERIFY2(qAbs(l->xMin - 18) < 1 && qAbs(l->yMin - 36) < 1,
+                 qPrintable(QStringLiteral("%1 at %2, %3 pt").arg(word).arg(l->xMin).arg(l->yMin)));
+    }
+    QCOMPARE(text.find(QStringLiteral("second"))->page, 2);
+}
+
+void TestCupsPrint::longListGoesOnFurtherPages_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::newRow("40 messages") << 40;
+    QTest::newRow("100 messages") << 100;
+}
+
+// On Letter paper the printable area runs from 36 pt to 756 pt down the
+// page. Every row comes out, numbered on from page to page at the same
+// spacing, the total and the rule follow the last row, and nothing is
+// drawn outside that area.
+void TestCupsPrint::longListGoesOnFurtherPages()
+{
+    QFETCH(int, n);
+    if (!letterQueue())
+        QD_CANNOT_RUN("no driver for a Letter queue (package cups-filters)");
+    constexpr double Top = 36, Bottom = 756, Step = 21.6;
+    AppFixture fx;
+    QtPrintSeam printer;
+    fx.printer = &printer;
+    fx.putFile(MessFileName, everyDay(n));
+    TMF &mf = fx.start();
+    mf.show();
+    const QStringList before = jobFiles();
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QCOMPARE(fx.prompter.errors(), QStringList());
+
+    const QString document = waitForNewJob(before);
+    QVERIFY2(!document.isEmpty(), "no finished job reached the private spool");
+    const PdfText text = readPdf(m_pdftotext, document);
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QVERIFY2(text.pages.size() >= 2, qPrintable(QString::number(text.pages.size())));
+
+    // The first page as a one-page printout has it.
+    QCOMPARE(text.lines.value(0).text, QStringLiteral("Quillday v3.20"));
+    QCOMPARE(text.lines.value(1).text, QStringLiteral("Your messages for today (20/12/2026) are as follows:"));
+    QCOMPARE(text.lines[0].page, 1);
+    QCOMPARE(text.lines[1].page, 1);
+    QCOMPARE(text.lines.size(), n + 3);
+
+    for (int k = 1; k <= n; ++k) {
+        const Line &row = text.lines[k + 1];
+        QCOMPARE(row.text, QStringLiteral("%1) [ ] item %1").arg(k));
+        const Line &before = text.lines[k];
+        if (k == 1) {
+            QCOMPARE(row.page, 1);
+            QVERIFY2(qAbs(row.yMin - before.yMin - 31.2) < 0.6, qPrintable(QString::number(row.yMin)));
+        } else if (row.page == before.page) {
+            QVERIFY2(qAbs(row.yMin - before.yMin - Step) < 0.6, qPrintable(row.text));
+        } else {
+            // A new page only when the row would not have fitted, and the
+            // row then stands at the top of the new one.
+            QCOMPARE(row.page, before.page + 1);
+            QVERIFY2(before.yMax + Step > Bottom, qPrintable(before.text));
+            QVERIFY2(qAbs(row.yMin - (Top + 2.4)) < 0.6, qPrintable(QString::number(row.yMin)));
+        }
+    }
+    const Line &last = text.lines[n + 1], &total = text.lines[n + 2];
+    QCOMPARE(total.text, QStringLiteral("A total of %1 message(s)").arg(n));
+    QCOMPARE(total.page, int(text.pages.size()));
+    if (total.page == last.page)
+        QVERIFY2(qAbs(total.yMin - last.yMin - 2 * Step) < 0.6, qPrintable(QString::number(total.yMin)));
+    else
+        QVERIFY2(qAbs(total.yMin - (Top + 2.4)) < 0.6, qPrintable(QString::number(total.yMin)));
+    for (const Line &l : text.lines)
+        QVERIFY2(l.yMin >= Top && l.yMax <= Bottom,
+                 qPrintable(QStringLiteral("%1 from %2 to %3 pt").arg(l.text).arg(l.yMin).arg(l.yMax)));
+
+    // The ink: nothing below the printable area on any page, and the rule a
+    // step below the total, across the printable width (18 to 594 pt).
+    const Run render = run(m_pdftoppm, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"), document,
+                                        path(QStringLiteral("render"))});
+    QCOMPARE(render.code, 0);
+    const QStringList images = QDir(m_root).entryList({QStringLiteral("render-*.pgm")}, QDir::Files, QDir::Name);
+    QCOMPARE(images.size(), text.pages.size());
+    constexpr double PxPerPt = 100.0 / 72;
+    int ruleRow = -1;
+    for (int p = 0; p < images.size(); ++p) {
+        const QImage page(path(images[p]));
+        QVERIFY(!page.isNull());
+        QFile::remove(path(images[p]));
+        QPoint ink(-1, -1);
+        for (int y = int(Bottom * PxPerPt) + 1; y < page.height() && ink.y() < 0; ++y)
+            for (int x = 0; x < page.width() && ink.y() < 0; ++x)
+                if (qGray(page.pixel(x, y)) <= 200)
+                    ink = QPoint(x, y);
+        QVERIFY2(ink.y() < 0,
+                 qPrintable(QStringLiteral("ink at %1, %2 px on page %3").arg(ink.x()).arg(ink.y()).arg(p + 1)));
+        if (p + 1 != total.page)
+            continue;
+        for (int y = int(total.yMax * PxPerPt); y < int(Bottom * PxPerPt) && ruleRow < 0; ++y) {
+            int dark = 0;
+            for (int x = int(18 * PxPerPt); x < int(594 * PxPerPt); ++x)
+                dark += qGray(page.pixel(x, y)) < 128;
+            if (dark > 0.98 * (576 * PxPerPt))
+                ruleRow = y;
+        }
+    }
+    // The rule's top stands 90 units (21.6 pt) below the total's top.
+    QVERIFY2(qAbs(ruleRow / PxPerPt - (total.yMin + Step)) < 1.5,
+             qPrintable(QStringLiteral("rule at %1 pt, total at %2 pt").arg(ruleRow / PxPerPt).arg(total.yMin)));
+}
+
+void TestCupsPrint::refusedOrFailedJob_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    // The serial backend may be run only by root.
+    QTest::addColumn<bool>("needsRoot");
+    const QString printer = QStringLiteral("The printer \"quillday-test\" ");
+    QTest::newRow("queue rejects jobs")
+        << "cupsreject" << QStringList{QStringLiteral("-r"), QStringLiteral("Out of toner"), Queue}
+        << printer + QStringLiteral("did not take the printout: Destination \"quillday-test\" is not accepting jobs")
+        << false;
+    QTest::newRow("queue stopped")
+        << "cupsdisable" << QStringList{QStringLiteral("-r"), QStringLiteral("Jammed in tray 2"), Queue}
+        << printer + QStringLiteral("is stopped, so nothing was printed: Jammed in tray 2") << false;
+    // The device cannot be opened: the scheduler holds the job to try again
+    // later, or with the abort-job policy aborts it.
+    const QString noDevice =
+        printer + QStringLiteral("could not print: Unable to open serial port: No such file or directory");
+    QTest::newRow("device fails, job held")
+        << "lpadmin"
+        << QStringList{QStringLiteral("-p"), Queue, QStringLiteral("-v"), QStringLiteral("serial:/dev/qd-none")}
+        << noDevice << true;
+    QTest::newRow("device fails, job aborted")
+        << "lpadmin"
+        << QStringList{QStringLiteral("-p"), Queue, QStringLiteral("-v"), QStringLiteral("serial:/dev/qd-none"),
+                       QStringLiteral("-o"), QStringLiteral("printer-error-policy=abort-job")}
+        << noDevice << true;
+}
+
+// The error box tells the printer and CUPS's reason, and no job is left in
+// the queue that could come out later, after the user was told it failed.
+void TestCupsPrint::refusedOrFailedJob()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    QFETCH(bool, needsRoot);
+    if (needsRoot && geteuid() != 0)
+        QD_CANNOT_RUN("the serial backend runs only for a scheduler running as root");
+    const Run set = run(tool(command), args);
+    QVERIFY2(set.code == 0, qPrintable(set.out));
+
+    AppFixture fx;
+    QtPrintSeam printer;
+    fx.printer = &printer;
+    TMF &mf = fx.start();
+    mf.show();
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QCOMPARE(fx.prompter.errors(), QStringList{error});
+    QCOMPARE(unfinishedJobs(), QString());
+}
+
+void TestCupsPrint::jobNotPrintedInTimeAllowed_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("reason");
+    // The parallel backend finds no port and retries every 30 seconds.
+    QTest::newRow("device not connected")
+        << QStringList{QStringLiteral("-v"), QStringLiteral("parallel:/dev/qd-none")}
+        << QStringLiteral("Printer not connected; will retry in 30 seconds");
+    QTest::newRow("queue holds every job until released")
+        << QStringList{QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")}
+        << QStringLiteral("job-hold-until-specified");
+}
+
+// A job that neither prints nor fails within the time allowed stays in the
+// queue, and the user is told so. The window answers meanwhile: the clock
+// goes on, and a second Print is turned away.
+void TestCupsPrint::jobNotPrintedInTimeAllowed()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, reason);
+    const Run set = run(m_lpadmin, QStringList{QStringLiteral("-p"), Queue} + args);
+    QVERIFY2(set.code == 0, qPrintable(set.out));
+
+    constexpr auto Allowed = 3s;
+    AppFixture fx;
+    QtPrintSeam printer(Allowed);
+    fx.printer = &printer;
+    TMF &mf = fx.start();
+    mf.show();
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(50);
+    QTimer::singleShot(500, &mf, [&] { QTest::mouseClick(mf.PrintBut, Qt::LeftButton); });
+    fx.prompter.answerAsk(true);
+    fx.prompter.answerAsk(true);
+    QElapsedTimer took;
+    took.start();
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    const std::chrono::milliseconds waited(took.elapsed());
+    QVERIFY2(waited >= Allowed && waited < Allowed + 10s, qPrintable(QString::number(took.elapsed())));
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    QCOMPARE(fx.prompter.errors(),
+             (QStringList{QStringLiteral("A printout is already under way"),
+                          QStringLiteral("The printer \"quillday-test\" has not printed within 3 seconds and keeps the "
+                                         "printout in its queue: ") +
+                              reason}));
+    QVERIFY2(unfinishedJobs().startsWith(Queue + QLatin1Char('-')), qPrintable(unfinishedJobs()));
 }
 
 // With the queue gone there is no default printer: one error box after OK,
@@ -324,7 +664,11 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     TestCupsPrint test(root.path());
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    // A case that could not be set up makes the run a skip, never a pass.
+    if (result == 0 && qd::testing::cannotRunCount() > 0)
+        return qd::testing::CannotRunExitCode;
+    return result;
 }
 
 #include "tst_cupsprint.moc"

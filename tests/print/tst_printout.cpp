@@ -27,30 +27,44 @@ struct Expected {
     int points;
     bool decorated;
     QPointF topLeft;
+    int page;
 };
 
-QList<Expected> expectedTexts(const QString &today, const QStringList &texts, int total)
+// Where the rows go: how many stand on each page (the first page's from
+// y 300, a further page's from y 10, 90 apart), and where the total stands.
+struct Flow {
+    QList<int> rowsPerPage;
+    int totalPage;
+    int totalY;
+};
+
+QList<Expected> expectedTexts(const QString &today, const QStringList &texts, const Flow &flow)
 {
     QList<Expected> out;
-    out.append({QStringLiteral("Quillday v3.20"), QStringLiteral("Times New Roman"), 25, true, {150, 10}});
+    out.append({QStringLiteral("Quillday v3.20"), QStringLiteral("Times New Roman"), 25, true, {150, 10}, 1});
     out.append({QStringLiteral("Your messages for today (%1) are as follows:").arg(today), QStringLiteral("Arial"), 14,
-                false, {150, 170}});
-    for (int k = 1; k <= texts.size(); ++k)
-        out.append({QStringLiteral("%1) [ ] %2").arg(k).arg(texts[k - 1]), QStringLiteral("Arial"), 14, false,
-                    {250, 300 + 90.0 * (k - 1)}});
+                false, {150, 170}, 1});
+    int k = 1;
+    for (int page = 1; page <= flow.rowsPerPage.size(); ++page)
+        for (int i = 0; i < flow.rowsPerPage[page - 1]; ++i, ++k)
+            out.append({QStringLiteral("%1) [ ] %2").arg(k).arg(texts[k - 1]), QStringLiteral("Arial"), 14, false,
+                        {250, (page == 1 ? 300.0 : 10.0) + 90.0 * i}, page});
     out.append({QStringLiteral("A total of %1 message(s)").arg(texts.size()), QStringLiteral("Arial"), 14, false,
-                {150, double(total)}});
+                {150, double(flow.totalY)}, flow.totalPage});
     return out;
 }
 
-// The page as drawn: every text with its font and place, then the rule.
-void checkPage(const PageRecorder &page, const QString &today, const QStringList &texts, int total)
+// The document as drawn: every text with its font, page and place, then the
+// rule, and nothing reaching below the page.
+void checkPage(const PageRecorder &page, const QString &today, const QStringList &texts, const Flow &flow)
 {
-    const QList<Expected> want = expectedTexts(today, texts, total);
+    const QList<Expected> want = expectedTexts(today, texts, flow);
+    QCOMPARE(int(want.size()), int(texts.size()) + 3); // the flow places every row
     std::vector<DrawnItem> drawnTexts, rules;
     for (const DrawnItem &item : page.items)
         (item.kind == DrawnItem::Text ? drawnTexts : rules).push_back(item);
 
+    QCOMPARE(page.pages, flow.totalPage);
     QCOMPARE(int(drawnTexts.size()), int(want.size()));
     for (int i = 0; i < want.size(); ++i) {
         const DrawnItem &got = drawnTexts[i];
@@ -61,8 +75,14 @@ void checkPage(const PageRecorder &page, const QString &today, const QStringList
         QCOMPARE(got.font.bold(), w.decorated);
         QCOMPARE(got.font.italic(), w.decorated);
         QCOMPARE(got.font.underline(), w.decorated);
-        QVERIFY2(qAbs(got.topLeft.x() - w.topLeft.x()) < 0.01 && qAbs(got.topLeft.y() - w.topLeft.y()) < 0.01,
-                 qPrintable(QStringLiteral("%1 at %2,%3").arg(w.text).arg(got.topLeft.x()).arg(got.topLeft.y())));
+        QVERIFY2(got.page == w.page && qAbs(got.topLeft.x() - w.topLeft.x()) < 0.01 &&
+                     qAbs(got.topLeft.y() - w.topLeft.y()) < 0.01,
+                 qPrintable(QStringLiteral("%1 on page %2 at %3,%4")
+                                .arg(w.text)
+                                .arg(got.page)
+                                .arg(got.topLeft.x())
+                                .arg(got.topLeft.y())));
+        QVERIFY2(got.topLeft.y() + got.height <= PageRecorder::Height, qPrintable(w.text));
     }
 
     // The underline of the heading may come as a thin rectangle of its own;
@@ -72,12 +92,24 @@ void checkPage(const PageRecorder &page, const QString &today, const QStringList
         if (r.penWidth == 3)
             outlined.push_back(r);
     QCOMPARE(int(outlined.size()), 1);
-    QCOMPARE(outlined[0].rect, QRectF(0, total + 90, PageRecorder::Width, 2));
+    QCOMPARE(outlined[0].page, flow.totalPage);
+    QCOMPARE(outlined[0].rect, QRectF(0, flow.totalY + 90, PageRecorder::Width, 2));
+    QVERIFY(outlined[0].rect.bottom() + 1.5 <= PageRecorder::Height);
     QCOMPARE(outlined[0].brush.color(), QColor(Qt::white));
     QCOMPARE(outlined[0].brush.style(), Qt::SolidPattern);
 }
 
+QStringList items(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QStringLiteral("item %1").arg(i);
+    return out;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Flow)
 
 class TestPrintout : public QObject {
     Q_OBJECT
@@ -93,25 +125,27 @@ private slots:
     void unusablePrinter();
 };
 
+// The recorder's page is 3300 units high: the first page holds the rows
+// at y 300 to 3180, a further page those at y 10 to 3160 (36 rows); a row at
+// 3270 or 3250 would reach below the page.
 void TestPrintout::pageLayout_data()
 {
     QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<int>("total");
-    QTest::newRow("one message") << QStringList{QStringLiteral("Call the bank")} << 480;
+    QTest::addColumn<Flow>("flow");
+    QTest::newRow("one message") << QStringList{QStringLiteral("Call the bank")} << Flow{{1}, 1, 480};
     QTest::newRow("three messages") << QStringList{QStringLiteral("Call the bank"), QStringLiteral("<b>not bold</b>"),
                                                    QStringLiteral("Pay 50% & tip")}
-                                    << 660;
-    // No page break: rows beyond the page are still drawn on the one page.
-    QStringList forty;
-    for (int i = 1; i <= 40; ++i)
-        forty << QStringLiteral("item %1").arg(i);
-    QTest::newRow("forty messages, past the page end") << forty << 300 + 90 * 41;
+                                    << Flow{{3}, 1, 660};
+    QTest::newRow("33 messages, the first page full") << items(33) << Flow{{33}, 2, 10};
+    QTest::newRow("40 messages, seven on a second page") << items(40) << Flow{{33, 7}, 2, 730};
+    QTest::newRow("69 messages, the total on a page of its own") << items(69) << Flow{{33, 36}, 3, 10};
+    QTest::newRow("100 messages, three pages") << items(100) << Flow{{33, 36, 31}, 3, 2890};
 }
 
 void TestPrintout::pageLayout()
 {
     QFETCH(QStringList, texts);
-    QFETCH(int, total);
+    QFETCH(Flow, flow);
     AppFixture fx;
     PageRecorder page;
     fx.printer = &page;
@@ -131,7 +165,7 @@ void TestPrintout::pageLayout()
     QCOMPARE(fx.prompter.shown[0].kind, ScriptedPrompter::Shown::AskOkCancel);
     QCOMPARE(fx.prompter.shown[0].text, QStringLiteral("Really print?"));
     QCOMPARE(page.documents, 1);
-    checkPage(page, QStringLiteral("20/12/2026"), texts, total);
+    checkPage(page, QStringLiteral("20/12/2026"), texts, flow);
 }
 
 void TestPrintout::refusedPrintBeginsNoDocument()
@@ -243,7 +277,7 @@ void TestPrintout::headingNamesToday()
     fx.prompter.answerAsk(true);
     QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
     QCOMPARE(page.documents, 1);
-    checkPage(page, today, {row}, 480);
+    checkPage(page, today, {row}, Flow{{1}, 1, 480});
 }
 
 void TestPrintout::unusablePrinter_data()
