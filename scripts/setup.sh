@@ -9,7 +9,7 @@ packages=(
   libcups2-dev                    # printing: hands the page to CUPS and learns whether it printed
   fonts-liberation fontconfig     # metric-compatible Arial / Times New Roman
   xvfb xauth                      # a display for screenshots
-  cups cups-client cups-bsd poppler-utils  # the printing test
+  cups cups-client cups-bsd cups-filters poppler-utils  # the printing test (cups-filters: its Letter-paper driver)
   clang libclang-rt-dev           # the fuzz targets (libFuzzer, ASan, UBSan)
   strace util-linux               # the fault tests: injected errors, unshare, setpriv, prlimit
 )
