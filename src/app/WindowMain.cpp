@@ -1,5 +1,6 @@
 // The windows of Quillday: everything a start with a window needs, loaded
 // by the program only when it shows one (see main.cpp).
+#include "AppId.h"
 #include "Constants.h"
 #include "DataDir.h"
 #include "EndSignals.h"
@@ -30,7 +31,7 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
     // The name under which the desktop shows the program; it also names the
     // per-user data folder (~/.local/share/Quillday).
     QApplication::setApplicationName(QStringLiteral("Quillday"));
-    QApplication::setDesktopFileName(QStringLiteral("quillday"));
+    QApplication::setDesktopFileName(qd::AppId);
 
     qd::SystemClock clock;
     qd::QtPrompter prompter;
