@@ -12,6 +12,9 @@ packages=(
   cups cups-client cups-bsd cups-filters poppler-utils  # the printing test (cups-filters: its Letter-paper driver)
   clang libclang-rt-dev           # the fuzz targets (libFuzzer, ASan, UBSan)
   strace util-linux               # the fault tests: injected errors, unshare, setpriv, prlimit
+  desktop-file-utils appstream mandoc  # the install test: validators of the desktop entries, metainfo, man page
+  dpkg-dev file                   # cpack -G DEB: dpkg-shlibdeps and file find the program's library packages
+  librsvg2-bin                    # scripts/render-icons.sh: the PNG icons from the SVG
 )
 
 missing=()

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary DESTDIR under a prefix of its own: exactly
+# the expected files land there, and the desktop entry, the metainfo and the
+# man page pass their validators without a warning.
+#   install_check.sh CMAKE BUILD_DIR APP_ID VERSION
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
+
+cmake=${1:?usage: install_check.sh CMAKE BUILD_DIR APP_ID VERSION}
+build=${2:?}
+id=${3:?}
+version=${4:?}
+need_tools desktop-file-validate appstreamcli mandoc file
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+dest=$tmp/root
+prefix=/opt/quillday-test
+if ! DESTDIR=$dest "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
+  cat "$tmp/install.log" >&2
+  echo "FAIL: cmake --install failed" >&2
+  exit 1
+fi
+root=$dest$prefix
+
+# The prefix and DESTDIR are honoured: nothing else is written under DESTDIR.
+compare_lists "the installed files" "$(expected_files "$dest$prefix" "$id")" \
+  "$(find "$dest" ! -type d | LC_ALL=C sort)"
+unreadable=$(find "$dest" ! -perm -o+r)
+[ -z "$unreadable" ] || fail "not readable by everyone: $unreadable"
+[ -x "$root/bin/quillday" ] || fail "the program is not executable"
+
+desktop=$root/share/applications/$id.desktop
+metainfo=$root/share/metainfo/$id.metainfo.xml
+man=$root/share/man/man1/quillday.1
+
+if [ -f "$desktop" ]; then
+  out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
+  [ -z "$out" ] || fail "desktop-file-validate: $out"
+  grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+  [ -x "$root/bin/$exec_name" ] || fail "the desktop entry starts '$exec_name', which is not the installed program"
+fi
+
+if [ -f "$metainfo" ]; then
+  # Exit code 0 still allows warnings and infos (an unknown tag such as the
+  # <developer> that 0.16 does not know is only an info): none may be printed.
+  # Pedantic hints (the capitals of the id) pass.
+  for check in "validate --no-net $metainfo" "validate-tree --no-net $root"; do
+    out=$(appstreamcli $check 2>&1) || fail "appstreamcli $check failed:"$'\n'"$out"
+    if grep -E '^ *[EWI]:' <<<"$out" >/dev/null; then fail "appstreamcli $check:"$'\n'"$out"; fi
+  done
+  grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo id is not $id"
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $id.desktop"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+fi
+
+if [ -f "$man" ]; then
+  out=$(mandoc -T lint -W all "$man" 2>&1) || fail "mandoc -T lint failed"
+  [ -z "$out" ] || fail "mandoc -T lint: $out"
+  page=$(mandoc -T ascii "$man" | col -b)
+  for heading in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS"; do
+    grep -qx "$heading" <<<"$page" || fail "the man page has no $heading section"
+  done
+  for word in /P /QNM -h --help -v --version --list --upcoming --from --export-ics --autostart \
+    "Quillday $version" QUILLDAY_DATA_DIR XDG_CONFIG_HOME QDMFile.Txt QDPFile.Txt QDJFile.Txt \
+    QDSFile.Txt Quillday.lock "autostart/$id.desktop"; do
+    grep -qF -- "$word" <<<"$page" || fail "the man page does not mention $word"
+  done
+fi
+
+for size in 48 64 128 256; do
+  png=$root/share/icons/hicolor/${size}x${size}/apps/$id.png
+  [ -f "$png" ] || continue
+  file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "$png: $(file -b "$png")"
+done
+svg=$root/share/icons/hicolor/scalable/apps/$id.svg
+[ ! -f "$svg" ] || file -b "$svg" | grep -q '^SVG Scalable Vector Graphics image' || fail "$svg: $(file -b "$svg")"
+
+finish
