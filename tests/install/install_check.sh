@@ -60,7 +60,7 @@ fi
 if [ -f "$man" ]; then
   out=$(mandoc -T lint -W all "$man" 2>&1) || fail "mandoc -T lint failed"
   [ -z "$out" ] || fail "mandoc -T lint: $out"
-  page=$(mandoc -T ascii "$man" | col -b)
+  page=$(mandoc -T ascii "$man" | sed 's/.\x08//g')  # without the overstrikes of bold
   for heading in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS"; do
     grep -qx "$heading" <<<"$page" || fail "the man page has no $heading section"
   done
