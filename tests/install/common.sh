@@ -24,6 +24,7 @@ expected_files() {
   local prefix=$1 id=$2 size
   {
     echo "$prefix/bin/quillday"
+    echo "$prefix/lib/quillday/libquillday-window.so"
     echo "$prefix/share/applications/$id.desktop"
     echo "$prefix/share/metainfo/$id.metainfo.xml"
     echo "$prefix/share/man/man1/quillday.1"

@@ -31,6 +31,15 @@ unreadable=$(find "$dest" ! -perm -o+r)
 [ -z "$unreadable" ] || fail "not readable by everyone: $unreadable"
 [ -x "$root/bin/quillday" ] || fail "the program is not executable"
 
+# The installed program finds its windows: a first start with nothing due
+# loads them, creates the missing files and ends by /QNM.
+data=$tmp/data
+mkdir "$data" && : >"$data/QDMFile.Txt"
+if ! out=$(QUILLDAY_DATA_DIR=$data QT_QPA_PLATFORM=offscreen timeout 60 "$root/bin/quillday" /QNM 2>&1); then
+  fail "the installed program did not start its windows: $out"
+fi
+[ -f "$data/QDSFile.Txt" ] || fail "the installed program's windows did not run: $out"
+
 desktop=$root/share/applications/$id.desktop
 metainfo=$root/share/metainfo/$id.metainfo.xml
 man=$root/share/man/man1/quillday.1

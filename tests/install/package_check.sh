@@ -51,10 +51,11 @@ not_root=$(awk '$2 != "root/root"' <<<"$listing")
 [ -z "$not_root" ] || fail "not owned by root:"$'\n'"$not_root"
 
 dpkg-deb --extract "$deb" "$tmp/root"
-program=$tmp/root/usr/bin/quillday
-if [ -f "$program" ]; then
-  kind=$(file -b "$program")
-  grep -q '^ELF .*, stripped' <<<"$kind" || fail "the program is not a stripped ELF file: $kind"
-fi
+for program in "$tmp/root/usr/bin/quillday" "$tmp/root/usr/lib/quillday/libquillday-window.so"; do
+  if [ -f "$program" ]; then
+    kind=$(file -b "$program")
+    grep -q '^ELF .*, stripped' <<<"$kind" || fail "$program is not a stripped ELF file: $kind"
+  fi
+done
 
 finish
