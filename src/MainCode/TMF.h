@@ -14,6 +14,7 @@
 //   TMF_appearance.cpp  font, colours and UDAll
 //   TMF_prefs.cpp       preferences, jotter and schemes as shown, scheme commands
 //   TMF_print.cpp       the printout
+//   TMF_autostart.cpp   the "Start at login" item
 //   TMF_info.cpp        the Information page and its scroller
 #include "Appearance.h"
 #include "CalendarPanel.h"
@@ -54,6 +55,7 @@ struct TMFServices {
     QStringList arguments;     // command-line arguments after the program name
     QLocale locale;            // date, time and name forms
     std::function<void()> endProcess; // ends the process at once with exit code 0
+    QString programPath;       // the installed program, which the login entry starts
 };
 
 class TMF : public QWidget, public MessageHost {
@@ -106,6 +108,7 @@ public:
     void ScrollTimerTimer();
     void StartScrollClick();
     void ScrPanDblClick();
+    void StartAtLoginClick();
 
     // The raw message index of the selected display line, or -1.
     int selectedRecord() const;
@@ -171,6 +174,7 @@ public:
 
     QMenu *QPrefsMen = nullptr, *AddRemMen = nullptr;
     QAction *JotOn = nullptr, *JotOff = nullptr, *ClockOn = nullptr, *ClockOff = nullptr, *QuitMen = nullptr;
+    QAction *StartAtLogin = nullptr;
     QAction *MRemMess = nullptr, *MChMess = nullptr, *MAddMenu = nullptr, *KeyMenu = nullptr, *Quit = nullptr;
 
     TAF *AF = nullptr;
@@ -200,6 +204,7 @@ private:
     void showPrefs(const qd::PrefsState &state);
     int chosenScheme();
     void setupInfo();
+    void setupAutostart();
     void FormCreate();
     void quitNow();
     void openDialog(const QString &caption, bool focusText);

@@ -275,6 +275,9 @@ void TMF::buildMenus()
     clockMen->setObjectName(QStringLiteral("ClockMen"));
     ClockOn = clockMen->addAction(QStringLiteral("On"));
     ClockOff = clockMen->addAction(QStringLiteral("Off"));
+    StartAtLogin = QPrefsMen->addAction(QStringLiteral("Start at login"));
+    StartAtLogin->setObjectName(QStringLiteral("StartAtLogin"));
+    StartAtLogin->setCheckable(true);
     QPrefsMen->addSeparator();
     QuitMen = QPrefsMen->addAction(QStringLiteral("Quit"));
 

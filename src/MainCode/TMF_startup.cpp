@@ -34,6 +34,7 @@ TMF::TMF(const TMFServices &services, QWidget *parent)
     setupAppearance();
     setupPrefs();
     setupInfo();
+    setupAutostart();
     Timer3->start();
     QCoreApplication::instance()->installEventFilter(this);
     FormCreate();

@@ -64,6 +64,7 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
     services.dataDir = dir;
     services.arguments = app.arguments().mid(1);
     services.locale = QLocale();
+    services.programPath = QCoreApplication::applicationFilePath();
     services.endProcess = [] { QCoreApplication::exit(0); };
 
     TMF mainWindow(services);

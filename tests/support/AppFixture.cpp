@@ -6,7 +6,12 @@
 
 namespace qd {
 
-AppFixture::AppFixture() = default;
+AppFixture::AppFixture()
+{
+    // The login entry and any other setting go to this folder, never to the
+    // user's own.
+    qputenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath(QStringLiteral("config")).toLocal8Bit());
+}
 
 AppFixture::~AppFixture() { stop(); }
 
@@ -39,6 +44,7 @@ TMF &AppFixture::start(const QStringList &arguments, const QLocale &locale)
     services.dataDir = folder();
     services.arguments = arguments;
     services.locale = locale;
+    services.programPath = programPath;
     services.endProcess = [this] { ++m_ends; };
     m_mf = std::make_unique<TMF>(services);
     if (!m_mf->endedAtStart()) {

@@ -42,6 +42,8 @@ public:
     // The printer the window gets; with none set, printing reports that no
     // printer is there.
     PrintSeam *printer = nullptr;
+    // The program the login entry is to start.
+    QString programPath = QStringLiteral("/usr/bin/quillday");
 
 private:
     std::unique_ptr<TMF> m_mf;

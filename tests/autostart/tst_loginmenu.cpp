@@ -1,0 +1,146 @@
+// "Start at login" in the page control's popup menu, used as a user does:
+// the right mouse button on the tabs, a click on the item. The entry it
+// writes and removes, the tick that follows the entry on disk, and a
+// failure that leaves both as they were.
+#include "AppFixture.h"
+#include "AppId.h"
+#include "DataFiles.h"
+#include "Isolation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace qd;
+using namespace qd::testing;
+
+namespace {
+
+QString entryOf(const AppFixture &fx)
+{
+    return QDir(fx.dir.path()).filePath(QStringLiteral("config/autostart/") + AppId + QStringLiteral(".desktop"));
+}
+
+// Opens the page control's menu with the right mouse button on the tabs:
+// the context menu event the platform sends for it.
+QMenu *openPageMenu(TMF &mf)
+{
+    QTabBar *tabs = mf.Page->tabBar();
+    const QPoint at = tabs->tabRect(0).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
+    QApplication::sendEvent(tabs, &event);
+    if (!QTest::qWaitFor([&] { return mf.QPrefsMen->isVisible(); }))
+        qWarning("the page menu did not open");
+    return mf.QPrefsMen;
+}
+
+void clickItem(QMenu *menu, QAction *item)
+{
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+} // namespace
+
+class TestLoginMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void itemStandsAboveQuit();
+    void tickWritesAndClearRemovesTheEntry();
+    void tickFollowsTheEntryOnDisk_data();
+    void tickFollowsTheEntryOnDisk();
+    void failureLeavesTickAndEntry();
+};
+
+void TestLoginMenu::itemStandsAboveQuit()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    QStringList items;
+    for (QAction *a : mf.QPrefsMen->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items, (QStringList{"Jotter", "Clock", "Start at login", "-", "Quit"}));
+    QVERIFY(mf.StartAtLogin->isCheckable());
+}
+
+void TestLoginMenu::tickWritesAndClearRemovesTheEntry()
+{
+    AppFixture fx;
+    fx.programPath = QStringLiteral("/opt/quill day/bin/quillday");
+    TMF &mf = fx.start();
+    mf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    const FolderSnapshot data = FolderSnapshot::take(fx.folder());
+
+    QMenu *menu = openPageMenu(mf);
+    QVERIFY(!mf.StartAtLogin->isChecked());
+    clickItem(menu, mf.StartAtLogin);
+    const QByteArray entry = readFile(entryOf(fx));
+    QVERIFY2(entry.contains("\nExec=\"/opt/quill day/bin/quillday\" /P /QNM\n"), entry.constData());
+    QVERIFY(fx.prompter.shown.empty());
+
+    openPageMenu(mf);
+    QVERIFY(mf.StartAtLogin->isChecked());
+    clickItem(menu, mf.StartAtLogin);
+    QVERIFY(!QFile::exists(entryOf(fx)));
+    QVERIFY(!mf.StartAtLogin->isChecked());
+    // The data files are not touched by any of it.
+    QCOMPARE(FolderSnapshot::take(fx.folder()), data);
+}
+
+void TestLoginMenu::tickFollowsTheEntryOnDisk_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("none") << QByteArray() << false;
+    QTest::newRow("written by the shell command")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=Quillday\nExec=quillday /P /QNM\n") << true;
+    QTest::newRow("turned off by the desktop (Hidden)")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=Quillday\nExec=quillday /P /QNM\nHidden=true\n") << false;
+}
+
+void TestLoginMenu::tickFollowsTheEntryOnDisk()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, ticked);
+    AppFixture fx;
+    TMF &mf = fx.start();
+    mf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    // Changed on disk while the program runs: the menu shows it when opened.
+    if (!entry.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(entryOf(fx)).path()));
+        writeFile(entryOf(fx), entry);
+    }
+    QMenu *menu = openPageMenu(mf);
+    QCOMPARE(mf.StartAtLogin->isChecked(), ticked);
+    menu->close();
+}
+
+void TestLoginMenu::failureLeavesTickAndEntry()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    mf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    // A file where the autostart folder should be: no entry can be written
+    // there, whoever the user is.
+    QVERIFY(QDir().mkpath(QDir(fx.dir.path()).filePath("config")));
+    writeFile(QDir(fx.dir.path()).filePath("config/autostart"), "not a folder");
+
+    QMenu *menu = openPageMenu(mf);
+    clickItem(menu, mf.StartAtLogin);
+    const QStringList errors = fx.prompter.errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains("autostart") && errors[0].contains("Not a directory"), qPrintable(errors[0]));
+    QVERIFY(!mf.StartAtLogin->isChecked());
+    QCOMPARE(readFile(QDir(fx.dir.path()).filePath("config/autostart")), QByteArray("not a folder"));
+}
+
+QTEST_MAIN(TestLoginMenu)
+#include "tst_loginmenu.moc"
