@@ -95,6 +95,10 @@ public:
     void AMListClick();
     void ToggleKeyClick();
     void QuitClick();
+    // The end of the session (SIGTERM, SIGHUP, Ctrl-C): every file that can
+    // be saved is, and then the program ends; all that failed are reported
+    // in one box, and the program stays open for another try.
+    void EndOfSession();
     void ChFontClick();
     void FontColClick();
     void ChPageColClick();

@@ -2,6 +2,7 @@
 #include "TMF.h"
 
 #include "Constants.h"
+#include "Error.h"
 #include "StartupSequence.h"
 #include "MessageListModel.h"
 #include "PlainWidgets.h"
@@ -95,6 +96,14 @@ void TMF::quitNow()
 void TMF::QuitClick()
 {
     PrepExit();
+    quitNow();
+}
+
+void TMF::EndOfSession()
+{
+    const QStringList failures = m_core.PrepExitEveryFile(currentPrefs(), jotText(), clock().now());
+    if (!failures.isEmpty())
+        throw QuilldayError(failures.join(QStringLiteral(".\n")));
     quitNow();
 }
 

@@ -73,8 +73,8 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
 
     TAF dialog(services.clock, services.prompter, &mainWindow);
     mainWindow.attachDialog(&dialog);
-    qd::onEndSignal([&] { qd::guarded(prompter, [&] { mainWindow.QuitClick(); }); });
-    if (endAsked && qd::guarded(prompter, [&] { mainWindow.PrepExit(); }))
+    qd::onEndSignal([&] { qd::guarded(prompter, [&] { mainWindow.EndOfSession(); }); });
+    if (endAsked && qd::guarded(prompter, [&] { mainWindow.EndOfSession(); }))
         return 0;
 
     // Centred on the screen when first shown.

@@ -43,6 +43,25 @@ void Core::PrepExit(const PrefsState &shown, const QString &jotterText, const QD
         schemes.write();
 }
 
+QStringList Core::PrepExitEveryFile(const PrefsState &shown, const QString &jotterText, const QDateTime &now)
+{
+    QStringList failures;
+    auto attempt = [&failures](bool loaded, auto &&save) {
+        if (!loaded)
+            return;
+        try {
+            save();
+        } catch (const QuilldayError &e) {
+            failures << e.text();
+        }
+    };
+    attempt(messages.loaded(), [&] { messages.write(); });
+    attempt(prefs.loaded(), [&] { prefs.write(shown, now, m_forms); });
+    attempt(jotter.loaded(), [&] { jotter.write(jotterText); });
+    attempt(schemes.loaded(), [&] { schemes.write(); });
+    return failures;
+}
+
 bool Core::startUp(QDate today, const QStringList &arguments)
 {
     PrefsState shown = prefs.state();

@@ -46,6 +46,10 @@ public:
     // Saves messages, preferences, jotter and schemes in this order, only the
     // files this run has read, and stops at the first that fails.
     void PrepExit(const PrefsState &shown, const QString &jotterText, const QDateTime &now);
+    // At the end of the session there is no second chance: the same saves,
+    // but each file that fails is passed over and the rest are still
+    // written. Returns the failures' texts, in that order.
+    QStringList PrepExitEveryFile(const PrefsState &shown, const QString &jotterText, const QDateTime &now);
 
     // The start-up sequence without a window: its file steps in their order
     // for today. Throws the first step's error, skipping the rest; returns
