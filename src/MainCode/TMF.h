@@ -21,6 +21,7 @@
 #include "Core.h"
 #include "DateForms.h"
 #include "MessageHost.h"
+#include "JotterEdit.h"
 #include "PrefsFile.h"
 #include "PrintSeam.h"
 #include "Seams.h"
@@ -139,7 +140,7 @@ public:
     // Controls, reached by name as the dialog and the tests need them.
     QTabWidget *Page = nullptr;
     QWidget *Today = nullptr, *AddRemTab = nullptr, *PrefsTab = nullptr, *InfoTab = nullptr;
-    QPlainTextEdit *Jot = nullptr;
+    JotterEdit *Jot = nullptr;
 
     QPlainTextEdit *TMMem = nullptr;
     QFrame *InfoPan = nullptr;
@@ -226,11 +227,6 @@ private:
     // The choosers open at what was last chosen in them in this run.
     QColor m_chooserColour = QColor(0, 0, 0);
     QFont m_chooserFont = QFont(qd::WindowFontName, 8);
-
-    // The jotter refuses characters its file cannot hold where they come in.
-    QString jotText() const;
-    void refuseUnstorableJot();
-    int m_jotFrom = -1, m_jotTo = -1;
 };
 
 #include "Guard.h"

@@ -77,7 +77,9 @@ void TMF::buildLayout()
     PrefsTab = makePage(Page, "PrefsTab", QStringLiteral("Preferences"));
     InfoTab = makePage(Page, "InfoTab", QStringLiteral("Information"));
 
-    Jot = makeMemo(this, "Jot", QRect(8, 320, 577, 105), false);
+    Jot = new JotterEdit(this);
+    Jot->setObjectName(QStringLiteral("Jot"));
+    Jot->setGeometry(8, 320, 577, 105);
     Jot->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     buildTodayPage();

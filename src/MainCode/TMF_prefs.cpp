@@ -10,10 +10,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 using namespace qd;
 
@@ -31,15 +27,10 @@ int TMF::chosenScheme()
 
 void TMF::setupPrefs()
 {
-    // Remember where the jotter's text changed, then check just that part
-    // once the change is complete.
-    connect(Jot->document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
-        if (added <= 0)
-            return;
-        m_jotFrom = m_jotFrom < 0 ? from : qMin(m_jotFrom, from);
-        m_jotTo = qMax(m_jotTo, from + added);
+    // The jotter keeps out what its file cannot hold; the notice says why.
+    connect(Jot, &JotterEdit::refused, this, [this](const QString &why) {
+        guard([&] { prompter().notice(QStringLiteral("The jotter cannot keep that text: ") + why); });
     });
-    connect(Jot, &QPlainTextEdit::textChanged, this, [this] { guard([this] { refuseUnstorableJot(); }); });
 }
 
 // ---- preferences ----------------------------------------------------------
@@ -86,81 +77,15 @@ void TMF::WriteP()
 
 // ---- jotter ---------------------------------------------------------------
 
-// The jotter's text with CR LF between its lines, as the file holds it.
-// Taken raw, so that a no-break space stays what it is.
-QString TMF::jotText() const
-{
-    QString text = Jot->document()->toRawText();
-    QString out;
-    out.reserve(text.size() + text.size() / 16);
-    for (QChar c : text) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QLatin1Char('\n'))
-            out += QLatin1String("\r\n");
-        else
-            out += c;
-    }
-    return out;
-}
-
 void TMF::ReadJ()
 {
-    Jot->clear();
-    QString text = m_core.jotter.read();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    Jot->setPlainText(text);
+    Jot->unload();
+    Jot->load(m_core.jotter.read());
 }
 
 void TMF::WriteJ()
 {
-    m_core.jotter.write(jotText());
-}
-
-// A character the file cannot hold is taken out again as soon as it is typed
-// or pasted: Ctrl-Z would end the file at the next load, and a character
-// outside the file's character set has no byte to be written as.
-void TMF::refuseUnstorableJot()
-{
-    const int from = m_jotFrom, to = m_jotTo;
-    m_jotFrom = m_jotTo = -1;
-    if (from < 0)
-        return;
-    QTextDocument *doc = Jot->document();
-    const int end = qMin(to, doc->characterCount());
-    QString added;
-    for (int pos = from; pos < end; ++pos) {
-        const QChar c = doc->characterAt(pos);
-        added += c == QChar::ParagraphSeparator || c == QChar::LineSeparator ? QChar(u'\n') : c;
-    }
-    if (!whyUnstorable(added, FieldUse::FreeText))
-        return;
-    std::optional<QString> why;
-    QTextCursor cursor(doc);
-    bool editing = false;
-    for (int pos = end - 1; pos >= from; --pos) {
-        const QChar c = doc->characterAt(pos);
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            continue;
-        // Half of a surrogate pair has no byte either, whatever the encoder says.
-        auto bad = whyUnstorable(QString(c), FieldUse::FreeText);
-        if (!bad && c.isSurrogate())
-            bad = whyUnstorable(added, FieldUse::FreeText);
-        if (!bad)
-            continue;
-        why = bad;
-        if (!editing) {
-            cursor.beginEditBlock();
-            editing = true;
-        }
-        cursor.setPosition(pos);
-        cursor.setPosition(pos + 1, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    if (editing) {
-        cursor.endEditBlock();
-        m_jotFrom = m_jotTo = -1; // the removal itself added nothing
-    }
-    if (why)
-        prompter().notice(QStringLiteral("The jotter cannot keep that text: ") + *why);
+    m_core.jotter.write(Jot->fileText());
 }
 
 // ---- schemes --------------------------------------------------------------

@@ -80,7 +80,7 @@ void TMF::FormCreate()
 
 void TMF::PrepExit()
 {
-    m_core.PrepExit(currentPrefs(), jotText(), clock().now());
+    m_core.PrepExit(currentPrefs(), Jot->fileText(), clock().now());
 }
 
 void TMF::quitNow()
@@ -101,7 +101,7 @@ void TMF::QuitClick()
 
 void TMF::EndOfSession()
 {
-    const QStringList failures = m_core.PrepExitEveryFile(currentPrefs(), jotText(), clock().now());
+    const QStringList failures = m_core.PrepExitEveryFile(currentPrefs(), Jot->fileText(), clock().now());
     if (!failures.isEmpty())
         throw QuilldayError(failures.join(QStringLiteral(".\n")));
     quitNow();

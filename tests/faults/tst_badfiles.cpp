@@ -5,6 +5,7 @@
 // are rewritten from the settings read; the jotter keeps every non-empty line.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "FileDiff.h"
 #include "Isolation.h"
 
 #include <QApplication>
@@ -73,18 +74,6 @@ QByteArray writtenPrefs(const QList<QByteArray> &flags, const QByteArray &runTim
         + "\r\nFontCol\r\n-2147483640\r\nPageCol\r\n-2147483643\r\nFormCol\r\n-2147483633\r\nJotCol\r\n-2147483643\r\n"
           "RunTimes\r\n"
         + runTimes + "\r\nLastLoaded\r\n09:41:07 on 20/12/2026\r\nPassiveDate\r\n20/12/2026\r\n";
-}
-
-// Where two files first differ, instead of ten megabytes in the log.
-QByteArray firstDifference(const QByteArray &actual, const QByteArray &expected)
-{
-    qsizetype i = 0;
-    while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
-        ++i;
-    return "sizes " + QByteArray::number(actual.size()) + " and " + QByteArray::number(expected.size())
-        + ", first difference at byte " + QByteArray::number(i) + ": got \""
-        + actual.mid(qMax<qsizetype>(0, i - 20), 60).toPercentEncoding(" ") + "\", want \""
-        + expected.mid(qMax<qsizetype>(0, i - 20), 60).toPercentEncoding(" ") + "\"";
 }
 
 } // namespace
@@ -221,11 +210,13 @@ void TestBadFiles::loadThenQuit_data()
     row(J, "lone LF") << J << QByteArray("a\nb\r\n") << none << -1 << QByteArray("a\r\nb\r\n\r\n");
     row(J, "Ctrl-Z mid-file") << J << QByteArray("a\r\n\x1a" "b\r\n") << none << -1 << QByteArray("a\r\n\r\n");
     {
-        // Words: the box wraps a line at its blanks. (One unbroken run of a
-        // megabyte or more takes minutes to wrap.)
         const QByteArray line = QByteArray("word ").repeated(TenMiB.size() / 5);
         row(J, "10 MB line") << J << line + "\r\n" << none << -1 << line + "\r\n\r\n";
     }
+    // No blank at all: the box cannot wrap these at a word.
+    row(J, "1 MB line without a blank") << J << TenMiB.left(1024 * 1024) + "\r\n" << none << -1
+                                        << TenMiB.left(1024 * 1024) + "\r\n\r\n";
+    row(J, "10 MB line without a blank") << J << TenMiB + "\r\n" << none << -1 << TenMiB + "\r\n\r\n";
     {
         const QByteArray f = manyLines(100000, [](int i) { return "note " + QByteArray::number(i); });
         row(J, "100,000 lines") << J << f << none << -1 << f + "\r\n";
@@ -258,8 +249,7 @@ void TestBadFiles::loadThenQuit()
     QTest::keyClick(mf.Page, Qt::Key_Escape);
     QCOMPARE(fx.prompter.errors(), QStringList{});
     QCOMPARE(fx.processEnds(), 1);
-    const QByteArray after = fx.file(name);
-    QVERIFY2(after == written, firstDifference(after, written).constData());
+    QD_COMPARE_BYTES(fx.file(name), written);
 }
 
 // A hand-edited file may hold lines after a Ctrl-Z: the program never lists

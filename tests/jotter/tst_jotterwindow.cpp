@@ -1,12 +1,15 @@
 // The jotter through the whole program: load at start, edit, save at quit.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "FileDiff.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QtTest>
 
 using namespace qd;
@@ -19,7 +22,15 @@ private slots:
     void typedLinesAndEmptyLines();
     void refusesWhatTheFileCannotHold_data();
     void refusesWhatTheFileCannotHold();
+    void tabLeavesTheJotter_data();
+    void tabLeavesTheJotter();
+    void notLoadedJotterTakesNothing();
     void switchedOffKeepsText();
+    void largeFilesAreSavedWhole_data();
+    void largeFilesAreSavedWhole();
+    void editingALineShownInPieces();
+    void pastedLargeTextIsSavedWhole_data();
+    void pastedLargeTextIsSavedWhole();
 };
 
 void TestJotterWindow::roundTrip_data()
@@ -94,23 +105,6 @@ void TestJotterWindow::typedLinesAndEmptyLines()
     QCOMPARE(fx.start().Jot->toPlainText(), QString());
 }
 
-void TestJotterWindow::refusesWhatTheFileCannotHold_data()
-{
-    QTest::addColumn<bool>("paste");
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<bool>("refused");
-    QTest::addColumn<QByteArray>("saved");
-
-    QTest::newRow("typed Cyrillic letter") << false << QString::fromUtf8("abжc") << true << QByteArray("abc\r\n");
-    QTest::newRow("typed emoji") << false << QString::fromUtf8("a😀b") << true << QByteArray("ab\r\n");
-    QTest::newRow("typed euro sign") << false << QString::fromUtf8("5€") << false << QByteArray("5\x80\r\n");
-    QTest::newRow("pasted Ctrl-Z") << true << QString("keep\x1a" "this\nand that") << true
-                                   << QByteArray("keepthis\r\nand that\r\n");
-    QTest::newRow("pasted text outside the set") << true << QString::fromUtf8("x☃y") << true << QByteArray("xy\r\n");
-    QTest::newRow("pasted text that fits") << true << QString::fromUtf8("€ fine\r\nnext") << false
-                                           << QByteArray("\x80 fine\r\nnext\r\n");
-}
-
 namespace {
 
 // Types text key by key, as a keyboard with any layout would deliver it.
@@ -125,32 +119,204 @@ void typeText(QWidget *w, const QString &text)
     }
 }
 
+// Drags text from another program onto the box and drops it there; true when
+// the drop was taken.
+bool dropText(QPlainTextEdit *box, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    QWidget *target = box->viewport();
+    const QPoint at = target->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// The program started and its window shown, with the focus in the jotter.
+TMF &startInJotter(AppFixture &fx)
+{
+    TMF &mf = fx.start();
+    mf.show();
+    if (!QTest::qWaitForWindowExposed(&mf))
+        qFatal("the window was never shown");
+    mf.Jot->setFocus();
+    return mf;
+}
+
+// The quit as the user does it, with Escape.
+void quitByEscape(TMF &mf)
+{
+    QTest::keyClick(mf.focusWidget(), Qt::Key_Escape);
+}
+
+// How many pixels of the box's text area are not its background.
+int inkIn(QPlainTextEdit *box)
+{
+    const QImage image = box->viewport()->grab().toImage();
+    const QRgb background = box->palette().color(QPalette::Base).rgb();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += image.pixel(x, y) != background;
+    }
+    return ink;
+}
+
 } // namespace
 
+void TestJotterWindow::refusesWhatTheFileCannotHold_data()
+{
+    QTest::addColumn<QString>("how"); // typed, pasted or dropped
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("why"); // part of the notice; empty: none
+    QTest::addColumn<QByteArray>("saved");
+
+    const QString outside = QStringLiteral("the file's character set (Windows-1252) does not hold it");
+    // Typed keys are refused one by one; the others go in.
+    QTest::newRow("typed Cyrillic letter") << "typed" << QString::fromUtf8("abжc") << QString::fromUtf8("\"ж\"")
+                                           << QByteArray("abc\r\n");
+    QTest::newRow("typed emoji") << "typed" << QString::fromUtf8("a😀b") << outside << QByteArray("ab\r\n");
+    QTest::newRow("typed euro sign") << "typed" << QString::fromUtf8("5€") << QString() << QByteArray("5\x80\r\n");
+    // A paste or a drop goes in whole or not at all.
+    for (const char *how : {"pasted", "dropped"}) {
+        QTest::addRow("%s text with one character outside the set", how)
+            << how << QString::fromUtf8("ok Ω end") << QString::fromUtf8("\"Ω\"") << QByteArray("\r\n");
+        QTest::addRow("%s Ctrl-Z", how) << how << QString("keep\x1a" "this\nand that") << "Ctrl-Z"
+                                        << QByteArray("\r\n");
+        QTest::addRow("%s emoji among lines", how) << how << QString::fromUtf8("one\ntwo 😀\nthree") << outside
+                                                   << QByteArray("\r\n");
+        QTest::addRow("%s half of a surrogate pair", how)
+            << how << (QStringLiteral("x") + QChar(0xd83d) + QStringLiteral("y")) << "Windows-1252"
+            << QByteArray("\r\n");
+        QTest::addRow("%s text that fits", how) << how << QString::fromUtf8("€ fine\r\nnext\tcolumn") << QString()
+                                                << QByteArray("\x80 fine\r\nnext\tcolumn\r\n");
+        QTest::addRow("%s line separators", how)
+            << how << (QStringLiteral("a") + QChar::LineSeparator + "b" + QChar::ParagraphSeparator + "c") << QString()
+            << QByteArray("a\r\nb\r\nc\r\n");
+    }
+}
+
 // Ctrl-Z would end the file at the next load and lose what follows; a
-// character outside the file's set has no byte. Both are refused where
-// they come in, with a notice, instead of being lost at the quit.
+// character outside the file's set has no byte. Both are refused where they
+// come in, with a notice, instead of being lost at the quit; and a paste or a
+// drop that is refused puts in nothing of its text, not the rest of it.
 void TestJotterWindow::refusesWhatTheFileCannotHold()
 {
-    QFETCH(bool, paste);
+    QFETCH(QString, how);
     QFETCH(QString, input);
-    QFETCH(bool, refused);
+    QFETCH(QString, why);
     QFETCH(QByteArray, saved);
 
     AppFixture fx;
     fx.putFile(JotFileName, QByteArray());
-    TMF &mf = fx.start();
-    mf.Jot->setFocus();
-    if (paste) {
+    TMF &mf = startInJotter(fx);
+    QWidget *focused = mf.focusWidget();
+    QCOMPARE(focused, mf.Jot);
+    if (how == "pasted") {
         QGuiApplication::clipboard()->setText(input);
-        QTest::keyClick(mf.Jot, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == "dropped") {
+        QCOMPARE(dropText(mf.Jot, input), why.isEmpty());
     } else {
-        typeText(mf.Jot, input);
+        typeText(focused, input);
     }
-    QCOMPARE(fx.prompter.notices().size(), refused ? 1 : 0);
-    mf.PrepExit();
+    // A refused drop says why once the drop is over.
+    QTRY_COMPARE(fx.prompter.notices().size(), why.isEmpty() ? 0 : 1);
+    if (!why.isEmpty()) {
+        const QString notice = fx.prompter.notices().first();
+        QVERIFY2(notice.startsWith("The jotter cannot keep that text: ") && notice.contains(why), qPrintable(notice));
+    }
+    if (how != "typed" && !why.isEmpty())
+        QVERIFY(mf.Jot->document()->isEmpty());
+    QTest::qWait(1); // nothing more is said later
+    QCOMPARE(fx.prompter.notices().size(), why.isEmpty() ? 0 : 1);
+    quitByEscape(mf);
+    QCOMPARE(fx.processEnds(), 1);
     QVERIFY(fx.prompter.errors().isEmpty());
     QCOMPARE(fx.file(JotFileName), saved);
+}
+
+void TestJotterWindow::tabLeavesTheJotter_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("Tab") << Qt::Key_Tab << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Shift+Tab") << Qt::Key_Tab << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("Backtab") << Qt::Key_Backtab << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("Ctrl+Tab") << Qt::Key_Tab << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+}
+
+// The jotter is one stop of the window's Tab cycle: Tab never types a tab
+// there (three of them once saved two tabs in the file), while a tab already
+// in the text stays.
+void TestJotterWindow::tabLeavesTheJotter()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, leaves);
+
+    AppFixture fx;
+    fx.putFile(JotFileName, "a\tb\r\n");
+    TMF &mf = startInJotter(fx);
+    for (int i = 0; i < 3; ++i) {
+        mf.Jot->setFocus();
+        QCOMPARE(mf.focusWidget(), mf.Jot);
+        QTest::keyClick(mf.focusWidget(), key, modifiers);
+        if (leaves)
+            QVERIFY(mf.focusWidget() != mf.Jot);
+    }
+    QCOMPARE(mf.Jot->toPlainText(), QString("a\tb\n"));
+    quitByEscape(mf);
+    QCOMPARE(fx.processEnds(), 1);
+    QCOMPARE(fx.file(JotFileName), QByteArray("a\tb\r\n\r\n"));
+}
+
+// When the start-up stops before the jotter file is read (here at a bad
+// preferences value), the quit leaves that file alone; so the jotter takes
+// nothing that would be lost, and says so.
+void TestJotterWindow::notLoadedJotterTakesNothing()
+{
+    AppFixture fx;
+    fx.putFile(PrefFileName, "FontSize\r\nbig\r\n");
+    fx.putFile(JotFileName, "stored\r\n");
+    TMF &mf = startInJotter(fx);
+    QCOMPARE(fx.prompter.errors(), QStringList{"'big' is not a valid integer value"});
+    fx.prompter.clear();
+    QVERIFY(mf.Jot->isReadOnly());
+    QCOMPARE(mf.Jot->placeholderText(), QString("The jotter file was not loaded, so the jotter is read-only: "
+                                                "nothing typed here could be saved."));
+    QVERIFY(inkIn(mf.Jot) > 0); // the placeholder is drawn
+
+    QWidget *focused = mf.focusWidget();
+    QCOMPARE(focused, mf.Jot);
+    typeText(focused, "typed");
+    QTest::keyClick(focused, Qt::Key_Return);
+    QGuiApplication::clipboard()->setText("pasted");
+    QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!dropText(mf.Jot, "dropped"));
+    QVERIFY(mf.Jot->document()->isEmpty());
+    quitByEscape(mf);
+    QCOMPARE(fx.processEnds(), 1);
+    QCOMPARE(fx.prompter.shown.size(), size_t(0));
+    QCOMPARE(fx.file(JotFileName), QByteArray("stored\r\n"));
+
+    // Loaded, an empty jotter is editable and shows nothing.
+    fx.putFile(PrefFileName, QByteArray());
+    fx.putFile(JotFileName, "\r\n");
+    TMF &next = startInJotter(fx);
+    QVERIFY(!next.Jot->isReadOnly());
+    QCOMPARE(next.Jot->placeholderText(), QString());
+    typeText(next.focusWidget(), "typed");
+    quitByEscape(next);
+    QCOMPARE(fx.file(JotFileName), QByteArray("typed\r\n"));
 }
 
 void TestJotterWindow::switchedOffKeepsText()
@@ -169,6 +335,162 @@ void TestJotterWindow::switchedOffKeepsText()
     QCOMPARE(next.Jot->toPlainText(), QString("notes\n"));
     next.JotOn->trigger();
     QVERIFY(next.Jotter->isChecked());
+}
+
+namespace {
+
+constexpr qsizetype MB = 1000 * 1000;
+
+// Every byte value but the line end and Ctrl-Z.
+QByteArray everyByte()
+{
+    QByteArray out;
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\r' && b != '\n' && b != 26)
+            out += char(b);
+    }
+    return out;
+}
+
+} // namespace
+
+void TestJotterWindow::largeFilesAreSavedWhole_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("10 MB line without a blank") << QByteArray(10 * MB - 2, 'x') + "\r\n";
+    QTest::newRow("10 MB line of words") << QByteArray("word ").repeated(2 * MB - 1) + "\r\n";
+    QTest::newRow("10 MB of one-letter lines") << QByteArray("n\r\n").repeated(10 * MB / 3);
+    {
+        QByteArray mixed;
+        for (int i = 0; i < 2; ++i) {
+            mixed += QByteArray("a note\r\n").repeated(MB / 8) + QByteArray(MB, 'y') + "\r\n"
+                + QByteArray("some words ").repeated(MB / 11) + "\r\n" + QByteArray("n\r\n").repeated(MB / 3);
+        }
+        QTest::newRow("mixed") << mixed;
+    }
+    QTest::newRow("long line of every byte value") << everyByte().repeated(400) + "\r\nnext\r\n";
+}
+
+// A line far longer than the box, or very many lines, are shown and kept as
+// they are: the quit writes back the file as read, with the one empty line
+// every save adds.
+void TestJotterWindow::largeFilesAreSavedWhole()
+{
+    QFETCH(QByteArray, file);
+    AppFixture fx;
+    fx.putFile(JotFileName, file);
+    TMF &mf = startInJotter(fx);
+    QCoreApplication::processEvents();
+    QVERIFY(fx.prompter.shown.empty());
+    quitByEscape(mf);
+    QCOMPARE(fx.processEnds(), 1);
+    QVERIFY(fx.prompter.shown.empty());
+    QD_COMPARE_BYTES(fx.file(JotFileName), file + "\r\n");
+}
+
+// A line without a blank is shown in pieces of JotterEdit::MaxRun
+// characters. Keys at the ends of pieces act on the line as it looks, and the
+// divisions never reach the file or the clipboard.
+void TestJotterWindow::editingALineShownInPieces()
+{
+    const QByteArray digits = QByteArray("0123456789").repeated(MB / 10);
+    AppFixture fx;
+    fx.putFile(JotFileName, digits + "\r\n");
+    TMF &mf = startInJotter(fx);
+    QTextDocument *doc = mf.Jot->document();
+    const int piece = int(JotterEdit::MaxRun);
+    QCOMPARE(doc->findBlockByNumber(1).position(), piece + 1);
+    auto caretAt = [&](int position, int anchor = -1) {
+        QTextCursor c(doc);
+        c.setPosition(anchor < 0 ? position : anchor);
+        c.setPosition(position, QTextCursor::KeepAnchor);
+        mf.Jot->setTextCursor(c);
+    };
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(mf.focusWidget(), key, modifiers);
+    };
+    QByteArray line = digits;
+
+    // Backspace at the start of a piece takes the character before it.
+    caretAt(piece + 1);
+    press(Qt::Key_Backspace);
+    line.remove(piece - 1, 1);
+    // Delete at the end of a piece takes the first character of the next.
+    caretAt(piece - 1);
+    press(Qt::Key_Delete);
+    line.remove(piece - 1, 1);
+    // Typed in the middle of a piece.
+    caretAt(piece + 100);
+    typeText(mf.focusWidget(), "A");
+    line.insert(piece + 99, 'A');
+
+    // Copy and cut across the end of a piece: the characters on either side.
+    const int third = doc->findBlockByNumber(2).position();
+    caretAt(third + 2, third - 2);
+    press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(line.mid(third - 3, 3)));
+    const int blocks = doc->blockCount();
+    press(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(line.mid(third - 3, 3)));
+    press(Qt::Key_Z, Qt::ControlModifier); // and undone: the division comes back
+    QCOMPARE(doc->blockCount(), blocks);
+
+    // Enter where a piece begins breaks the line there, with no empty line.
+    caretAt(third);
+    press(Qt::Key_Return);
+    QCOMPARE(doc->blockCount(), blocks);
+    line.insert(third - 2, "\r\n");
+    // Enter at the end of a piece likewise, and Enter within one. In the
+    // file, each division before a place is one character less, or one more
+    // where it became a line end.
+    const int fourth = doc->findBlockByNumber(3).position();
+    caretAt(fourth - 1);
+    press(Qt::Key_Enter);
+    line.insert(fourth - 1 - 2 + 2, "\r\n");
+    caretAt(fourth + 10);
+    press(Qt::Key_Return);
+    line.insert(fourth + 10 - 3 + 2 * 2, "\r\n");
+    QCOMPARE(doc->blockCount(), blocks + 1);
+    // Lines pasted within a piece are lines of their own.
+    const int fifth = doc->findBlockByNumber(5).position();
+    caretAt(fifth + 10);
+    QGuiApplication::clipboard()->setText("p\nq");
+    press(Qt::Key_V, Qt::ControlModifier);
+    line.insert(fifth + 10 - 5 + 3 * 2, "p\r\nq");
+
+    quitByEscape(mf);
+    QVERIFY(fx.prompter.shown.empty());
+    QD_COMPARE_BYTES(fx.file(JotFileName), line + "\r\n\r\n");
+}
+
+void TestJotterWindow::pastedLargeTextIsSavedWhole_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QByteArray>("saved"); // the pasted text in the file
+    QTest::newRow("1 MB line without a blank") << QString(MB, u'y') << QByteArray(MB, 'y');
+    QTest::newRow("1 MB line of words") << QString("word ").repeated(MB / 5) << QByteArray("word ").repeated(MB / 5);
+    QTest::newRow("200,000 short lines") << QString("note\n").repeated(200000)
+                                         << QByteArray("note\r\n").repeated(200000);
+}
+
+// A large paste goes in whole and is saved as it was, wherever it lands.
+void TestJotterWindow::pastedLargeTextIsSavedWhole()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QByteArray, saved);
+    AppFixture fx;
+    fx.putFile(JotFileName, "before after\r\n");
+    TMF &mf = startInJotter(fx);
+    QTextCursor c(mf.Jot->document());
+    c.setPosition(7);
+    mf.Jot->setTextCursor(c);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(mf.focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    // Pasted again where the first paste ended.
+    QTest::keyClick(mf.focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    quitByEscape(mf);
+    QVERIFY(fx.prompter.shown.empty());
+    QD_COMPARE_BYTES(fx.file(JotFileName), "before " + saved + saved + "after\r\n\r\n");
 }
 
 QTEST_MAIN(TestJotterWindow)
