@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -185,17 +186,16 @@ void JotterEdit::unload()
 void JotterEdit::load(const QString &text)
 {
     m_pieces = false;
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (fitsPlainBox(plain)) {
-        setPlainText(plain);
+    // Qt's text box, like forEachLine, takes CR LF as one line end.
+    if (fitsPlainBox(text)) {
+        setPlainText(text);
     } else {
         setPlainText(QString());
         QTextDocument *doc = document();
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false); // the load is no step to undo
         QTextCursor cursor(doc);
-        insertLines(cursor, plain);
+        insertLines(cursor, text);
         doc->setUndoRedoEnabled(undo);
         doc->setModified(false);
         setTextCursor(QTextCursor(doc));
@@ -311,11 +311,14 @@ bool JotterEdit::editAtPiece(QKeyEvent *e)
 void JotterEdit::inputMethodEvent(QInputMethodEvent *e)
 {
     const QString commit = e->commitString();
-    const bool lineBreak = m_pieces
-        && std::any_of(commit.begin(), commit.end(), [](QChar c) {
-               return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator;
-           });
-    const auto why = isReadOnly() || commit.isEmpty() ? std::nullopt : unstorable(commit);
+    if (isReadOnly() || commit.isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
+    const auto why = unstorable(commit);
+    const bool lineBreak = m_pieces && std::any_of(commit.begin(), commit.end(), [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator;
+    });
     if (!why && !lineBreak) {
         QPlainTextEdit::inputMethodEvent(e);
         return;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -173,7 +174,7 @@ int inkIn(QPlainTextEdit *box)
 
 void TestJotterWindow::refusesWhatTheFileCannotHold_data()
 {
-    QTest::addColumn<QString>("how"); // typed, pasted or dropped
+    QTest::addColumn<QString>("how"); // typed, composed (an input method), pasted or dropped
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("why"); // part of the notice; empty: none
     QTest::addColumn<QByteArray>("saved");
@@ -184,6 +185,10 @@ void TestJotterWindow::refusesWhatTheFileCannotHold_data()
                                            << QByteArray("abc\r\n");
     QTest::newRow("typed emoji") << "typed" << QString::fromUtf8("a😀b") << outside << QByteArray("ab\r\n");
     QTest::newRow("typed euro sign") << "typed" << QString::fromUtf8("5€") << QString() << QByteArray("5\x80\r\n");
+    QTest::newRow("composed Cyrillic word") << "composed" << QString::fromUtf8("ok жук") << QString::fromUtf8("\"ж\"")
+                                            << QByteArray("\r\n");
+    QTest::newRow("composed text that fits") << "composed" << QString::fromUtf8("café") << QString()
+                                             << QByteArray("caf\xe9\r\n");
     // A paste or a drop goes in whole or not at all.
     for (const char *how : {"pasted", "dropped"}) {
         QTest::addRow("%s text with one character outside the set", how)
@@ -224,6 +229,12 @@ void TestJotterWindow::refusesWhatTheFileCannotHold()
         QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
     } else if (how == "dropped") {
         QCOMPARE(dropText(mf.Jot, input), why.isEmpty());
+    } else if (how == "composed") {
+        QInputMethodEvent composing(input, {});
+        QApplication::sendEvent(focused, &composing);
+        QInputMethodEvent done;
+        done.setCommitString(input);
+        QApplication::sendEvent(focused, &done);
     } else {
         typeText(focused, input);
     }
@@ -235,7 +246,8 @@ void TestJotterWindow::refusesWhatTheFileCannotHold()
     }
     if (how != "typed" && !why.isEmpty())
         QVERIFY(mf.Jot->document()->isEmpty());
-    QTest::qWait(1); // nothing more is said later
+    QVERIFY(mf.Jot->document()->firstBlock().layout()->preeditAreaText().isEmpty());
+    QCoreApplication::processEvents(); // and nothing more is said later
     QCOMPARE(fx.prompter.notices().size(), why.isEmpty() ? 0 : 1);
     quitByEscape(mf);
     QCOMPARE(fx.processEnds(), 1);
@@ -255,8 +267,7 @@ void TestJotterWindow::tabLeavesTheJotter_data()
 }
 
 // The jotter is one stop of the window's Tab cycle: Tab never types a tab
-// there (three of them once saved two tabs in the file), while a tab already
-// in the text stays.
+// there, and a tab already in the text stays.
 void TestJotterWindow::tabLeavesTheJotter()
 {
     QFETCH(Qt::Key, key);
