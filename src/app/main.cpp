@@ -1,12 +1,15 @@
 // Quillday: a small desktop reminder. The program itself needs Qt Core only:
-// what ends at once (the login start with nothing to show) ends here, and
-// the windows are loaded only when one is to show.
+// what ends at once (the shell's commands, the login start with nothing to
+// show) ends here, and the windows are loaded only when one is to show.
+#include "Autostart.h"
 #include "DataDir.h"
 #include "DateForms.h"
 #include "LoginStart.h"
+#include "Shell.h"
 #include "WindowEntry.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
@@ -24,6 +27,20 @@ QStringList argumentsOf(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // --list, --upcoming, --export-ics, --autostart, --help, --version.
+    const auto autostart = [](const QStringList &rest, QTextStream &out, QTextStream &err) {
+        if (rest.size() > 1) {
+            err << "quillday: --autostart takes one of on, off, status, not also \"" << rest.at(1) << "\"\n"
+                << "Usage: quillday --autostart on|off|status\n";
+            return 2;
+        }
+        // The entry starts this program, wherever it is installed.
+        const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        return qd::autostart::runCommand(rest.value(0), program, out, err);
+    };
+    if (const std::optional<int> code = qd::runShellCommand(argc, argv, autostart))
+        return *code;
+
     // At login (/P /QNM) Quillday mostly quits at once: decide that with the
     // files alone, before the windowing system is loaded or a display is
     // needed. Anything the normal start-up would show or write takes it.

@@ -1,0 +1,224 @@
+#include "Shell.h"
+
+#include "Constants.h"
+#include "DataDir.h"
+#include "Error.h"
+#include "Evaluate.h"
+#include "IcsExport.h"
+#include "SaveFile.h"
+#include "ShellArgs.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFileDevice>
+#include <QLocale>
+
+#include <cstdio>
+
+namespace qd {
+
+namespace {
+
+constexpr int Done = 0;
+constexpr int DataError = 1;
+constexpr int UsageError = 2;
+
+// The last date the calendar and the date text can hold.
+const QDate LastDate(9999, 12, 31);
+
+QString helpText(const DateForms &forms)
+{
+    return QStringLiteral(
+               "Usage: quillday [/P] [/QNM]\n"
+               "       quillday --list [DATE]\n"
+               "       quillday --upcoming N [--from DATE]\n"
+               "       quillday --export-ics FILE\n"
+               "       quillday --autostart on|off|status\n"
+               "       quillday --help | --version\n"
+               "\n"
+               "Without a command, Quillday opens its window. Before it shows:\n"
+               "  /P      quits when the program already ran today\n"
+               "  /QNM    quits when there are no messages for today\n"
+               "The two may be given in any letter case, number and order; the first\n"
+               "that applies quits, with exit status 0. Other arguments are ignored.\n"
+               "\n"
+               "Commands; they read the message file and change no file of Quillday's:\n"
+               "  --list [DATE]         the texts of the messages that fall on DATE\n"
+               "                        (default: today), one per line, in file order\n"
+               "  --upcoming N [--from DATE]\n"
+               "                        the messages of N days (1 to 366) from DATE\n"
+               "                        (default: today): each day with messages as its\n"
+               "                        date and weekday, then its texts indented\n"
+               "  --export-ics FILE     every message as an iCalendar event, written to\n"
+               "                        FILE, or to standard output for -\n"
+               "  --autostart on|off|status\n"
+               "                        start Quillday at login with /P /QNM, or not,\n"
+               "                        or tell whether it does\n"
+               "  -h, --help            this text\n"
+               "  -v, --version         the version\n"
+               "\n"
+               "DATE is yyyy-MM-dd or the date as the window shows it (%1).\n"
+               "The messages are in QDMFile.Txt in $QUILLDAY_DATA_DIR, else in\n"
+               "~/.local/share/Quillday.\n"
+               "\n"
+               "Exit status: 0 done; 1 the message file cannot be read or a message in\n"
+               "it is in error; 2 the command line is wrong.\n")
+        .arg(forms.dateText(QDate(2025, 12, 31)));
+}
+
+class Run {
+public:
+    explicit Run(const ShellContext &ctx) : m_ctx(ctx), m_out(*ctx.out), m_err(*ctx.err) {}
+
+    int operator()(const ShellRequest &request)
+    {
+        if (!request.usageError.isEmpty()) {
+            m_err << "quillday: " << request.usageError << "\n"
+                  << "Try 'quillday --help' for more information.\n";
+            return UsageError;
+        }
+        try {
+            switch (request.command) {
+            case ShellCommand::Help: m_out << helpText(m_ctx.forms); return Done;
+            case ShellCommand::Version: m_out << "Quillday " << Version << "\n"; return Done;
+            case ShellCommand::List: return list(request.date.value_or(m_ctx.today));
+            case ShellCommand::Upcoming: return upcoming(request.date.value_or(m_ctx.today), request.days);
+            case ShellCommand::ExportIcs: return exportIcs(request.file);
+            case ShellCommand::Autostart:
+                if (!m_ctx.autostart) {
+                    m_err << "quillday: --autostart is not available in this build\n";
+                    return DataError;
+                }
+                return m_ctx.autostart(request.rest, m_out, m_err);
+            }
+        } catch (const QuilldayError &e) {
+            m_err << "quillday: " << e.text() << "\n";
+            return DataError;
+        }
+        return UsageError;
+    }
+
+private:
+    QString messagePath() const
+    {
+        if (m_ctx.dataDir.isEmpty())
+            throw QuilldayError(QStringLiteral("No folder for the data files could be found"));
+        return QDir(m_ctx.dataDir).filePath(MessFileName);
+    }
+
+    // Read only: a missing file is an error here, never created.
+    RawLines readMessages() const { return RawLines::fromFileBytes(readFileBytes(messagePath())); }
+
+    // A record in error stops the listing where the window stops it; what
+    // came before stays printed.
+    int reportStop(const Evaluation &ev) const
+    {
+        m_err << "quillday: " << QDir::toNativeSeparators(messagePath()) << ':' << ev.errorRaw + 1 << ": "
+              << *ev.error << "\n";
+        return DataError;
+    }
+
+    int list(QDate date)
+    {
+        const Evaluation ev = evaluate(readMessages(), date, m_ctx.forms, Listing::Deferred);
+        for (const QString &text : ev.matches)
+            m_out << text << '\n';
+        m_out.flush();
+        return ev.error ? reportStop(ev) : Done;
+    }
+
+    int upcoming(QDate from, int days)
+    {
+        const RawLines lines = readMessages();
+        std::optional<Evaluation> stopped;
+        for (QDate date = from; days > 0 && date <= LastDate; date = date.addDays(1), --days) {
+            Evaluation ev = evaluate(lines, date, m_ctx.forms, Listing::Deferred);
+            if (!ev.matches.isEmpty()) {
+                m_out << date.toString(Qt::ISODate) << ' ' << m_ctx.forms.longDayName(DateForms::weekdayOf(date)) << '\n';
+                for (const QString &text : ev.matches)
+                    m_out << "  " << text << '\n';
+            }
+            if (ev.error && !stopped)
+                stopped = std::move(ev);
+        }
+        m_out.flush();
+        return stopped ? reportStop(*stopped) : Done;
+    }
+
+    int exportIcs(const QString &file)
+    {
+        const RawLines lines = readMessages();
+        const IcsCalendar cal = qd::exportIcs(lines, m_ctx.forms, m_ctx.now);
+        if (file == QLatin1StringView("-")) {
+            m_out.flush();
+            if (QIODevice *device = m_out.device()) {
+                auto *file = qobject_cast<QFileDevice *>(device);
+                if (device->write(cal.bytes) != cal.bytes.size() || (file && !file->flush()))
+                    throw QuilldayError(QStringLiteral("Could not write to standard output: %1").arg(device->errorString()));
+            } else {
+                m_out << QString::fromUtf8(cal.bytes);
+            }
+        } else {
+            saveFile(file, cal.bytes);
+        }
+        if (!cal.leftOut.empty())
+            m_err << "quillday: " << leftOutNote(cal, int(lines.size())) << "\n";
+        return Done;
+    }
+
+    static QString leftOutNote(const IcsCalendar &cal, int total)
+    {
+        QStringList numbers;
+        const size_t shown = std::min<size_t>(cal.leftOut.size(), 10);
+        for (size_t i = 0; i < shown; ++i)
+            numbers << QString::number(cal.leftOut[i] + 1);
+        if (shown < cal.leftOut.size())
+            numbers << QStringLiteral("...");
+        return QStringLiteral("%1 of %2 messages left out of the export: of unknown kind, in error, or due on no date (line %3)")
+            .arg(cal.leftOut.size())
+            .arg(total)
+            .arg(numbers.join(QStringLiteral(", ")));
+    }
+
+    const ShellContext &m_ctx;
+    QTextStream &m_out;
+    QTextStream &m_err;
+};
+
+} // namespace
+
+std::optional<int> runShellCommand(const QStringList &arguments, const ShellContext &ctx)
+{
+    const std::optional<ShellRequest> request = parseShellArguments(arguments, ctx.forms);
+    if (!request)
+        return std::nullopt;
+    Run run(ctx);
+    const int code = run(*request);
+    ctx.out->flush();
+    ctx.err->flush();
+    return code;
+}
+
+std::optional<int> runShellCommand(int argc, char *argv[], const AutostartCommand &autostart)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Nothing more is set up for a start of the window.
+    if (!namesShellCommand(arguments))
+        return std::nullopt;
+    const DateForms forms = DateForms::fromLocale(QLocale());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    ShellContext ctx;
+    ctx.dataDir = dataDirPath();
+    ctx.today = QDate::currentDate();
+    ctx.now = QDateTime::currentDateTimeUtc();
+    ctx.forms = forms;
+    ctx.out = &out;
+    ctx.err = &err;
+    ctx.autostart = autostart;
+    return runShellCommand(arguments, ctx);
+}
+
+} // namespace qd

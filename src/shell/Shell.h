@@ -1,0 +1,40 @@
+#pragma once
+// Quillday's commands from the shell: they read the message file at most,
+// never write or create a file in the data folder, and need no display.
+#include "DateForms.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <optional>
+
+namespace qd {
+
+// `quillday --autostart ...`: gets the arguments after --autostart and
+// returns the exit code.
+using AutostartCommand = std::function<int(const QStringList &rest, QTextStream &out, QTextStream &err)>;
+
+struct ShellContext {
+    QString dataDir;           // where QDMFile.Txt is looked for; never created
+    QDate today;               // the default date of --list and --upcoming
+    QDateTime now;             // the export's time stamp
+    DateForms forms;           // the locale's date text and names
+    QTextStream *out = nullptr; // UTF-8
+    QTextStream *err = nullptr; // UTF-8
+    AutostartCommand autostart; // empty: --autostart says it is not available
+};
+
+// Runs the first shell command on the command line (the arguments after the
+// program name) and returns its exit code: 0 done, 1 a data error, 2 a usage
+// error. Returns nullopt when there is none, so the window starts as usual;
+// the arguments before the command are the window's and are ignored here.
+std::optional<int> runShellCommand(const QStringList &arguments, const ShellContext &ctx);
+
+// For main(), before any QCoreApplication exists: the process's arguments,
+// data folder, clock, locale and standard streams.
+std::optional<int> runShellCommand(int argc, char *argv[], const AutostartCommand &autostart = {});
+
+} // namespace qd
