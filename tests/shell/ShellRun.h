@@ -1,0 +1,89 @@
+#pragma once
+// Running the real program from the shell in a test: a data folder of its
+// own, no display, a chosen locale; message files written as bytes.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace qd::testing {
+
+struct ShellResult {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+    QByteArray errLine() const { return err.left(err.indexOf('\n')); }
+};
+
+// One message record: kind and parameter, the separator byte, the text;
+// all of it in the file's character set (Windows-1252).
+inline QByteArray record(const QByteArray &rule, const QByteArray &text) { return rule + '\x87' + text; }
+
+inline void writeMessages(const QString &dir, const QList<QByteArray> &records)
+{
+    QDir().mkpath(dir);
+    QFile f(QDir(dir).filePath("QDMFile.Txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QByteArray &r : records)
+        f.write(r + "\r\n");
+}
+
+struct ShellRun {
+    QString configHome;               // XDG_CONFIG_HOME: never the user's own
+    QString dataDir;                  // QUILLDAY_DATA_DIR; empty: unset
+    QString locale = "C.UTF-8";       // LC_ALL
+    QString workDir;                  // the working folder; empty: the data folder's parent
+    std::function<void(QProcessEnvironment &)> adjust;
+    QStringList prefix;               // a command to run the program under
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // No display of any kind: the commands must not need one.
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE", "LC_TIME"})
+            env.remove(name);
+        env.insert("LC_ALL", locale);
+        env.insert("XDG_CONFIG_HOME", configHome);
+        env.remove("QUILLDAY_DATA_DIR");
+        if (!dataDir.isEmpty())
+            env.insert("QUILLDAY_DATA_DIR", dataDir);
+        if (adjust)
+            adjust(env);
+        return env;
+    }
+
+    ShellResult operator()(const QStringList &arguments) const
+    {
+        ShellResult r;
+        if (configHome.isEmpty()) {
+            r.err = "no XDG_CONFIG_HOME of the test's own";
+            return r;
+        }
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setWorkingDirectory(workDir.isEmpty() ? QDir::tempPath() : workDir);
+        const QStringList command = prefix + QStringList{QStringLiteral(QUILLDAY_BINARY)} + arguments;
+        p.start(command.first(), command.mid(1));
+        if (!p.waitForStarted(20000)) {
+            r.err = "did not start: " + p.errorString().toUtf8();
+            return r;
+        }
+        p.closeWriteChannel();
+        // A command that opened a window instead would never end by itself.
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            r.err = "did not end within a minute";
+            return r;
+        }
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        return r;
+    }
+};
+
+} // namespace qd::testing

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""The independent reader of Quillday's iCalendar export.
+
+    ics_reader.py FILE [FIRST LAST]
+
+Parses FILE with icalendar and prints any parse error on stderr (exit 3);
+otherwise prints, for every occurrence that recurring_ical_events finds from
+the date FIRST to the date LAST (yyyy-MM-dd, both included), one line
+"yyyy-MM-dd<TAB>SUMMARY", sorted. Exits 77 when the two modules are missing.
+"""
+import datetime
+import sys
+
+try:
+    import icalendar
+    import recurring_ical_events
+except ImportError as e:
+    print(f"cannot run: {e}", file=sys.stderr)
+    sys.exit(77)
+
+
+def problems_of(cal):
+    problems = []
+    for component in cal.walk():
+        # icalendar keeps what it could not parse in .errors instead of failing.
+        for error in getattr(component, "errors", []):
+            problems.append(f"{component.name}: {error}")
+        for name in component:
+            try:
+                component.decoded(name)
+            except Exception as e:  # a value that does not read as its type
+                problems.append(f"{component.name} {name}: {e!r}")
+        if component.name == "VEVENT":
+            for prop in ("UID", "DTSTAMP", "DTSTART", "SUMMARY"):
+                if prop not in component:
+                    problems.append(f"VEVENT without {prop}")
+            start = component.decoded("DTSTART")
+            if isinstance(start, datetime.datetime) or not isinstance(start, datetime.date):
+                problems.append(f"{component.get('UID')}: DTSTART is not a date")
+    return problems
+
+
+def main():
+    path = sys.argv[1]
+    with open(path, "rb") as f:
+        cal = icalendar.Calendar.from_ical(f.read())
+    problems = problems_of(cal)
+    if problems:
+        print("\n".join(problems), file=sys.stderr)
+        sys.exit(3)
+    if len(sys.argv) < 4:
+        return
+
+    first, last = (datetime.date.fromisoformat(d) for d in sys.argv[2:4])
+    lines = []
+    for event in recurring_ical_events.of(cal).between(first, last + datetime.timedelta(days=1)):
+        day = event.decoded("DTSTART")
+        if first <= day <= last:  # not an event of the day before reaching into the span
+            lines.append(f"{day.isoformat()}\t{event.get('SUMMARY')}")
+    sys.stdout.write("".join(line + "\n" for line in sorted(lines)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,286 @@
+// The export read back by an independent iCalendar reader (Debian's
+// python3-icalendar and python3-recurring-ical-events): every event occurs
+// exactly on the dates on which `quillday --list` lists its message, and the
+// file parses without an error. Exits 77 when the reader cannot run here.
+#include "Isolation.h"
+#include "ShellRun.h"
+
+#include <QtTest>
+
+using namespace qd::testing;
+
+class TestShellIcs : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void occurrencesAreTheListedDates_data();
+    void occurrencesAreTheListedDates();
+    void everyEventStartsOnADateItIsListed();
+    void parsesWithoutAnError();
+
+private:
+    QString m_python;
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QString icsPath() const { return m_tmp->filePath("work/quillday.ics"); }
+    ShellRun shell() const
+    {
+        ShellRun run;
+        run.configHome = m_tmp->filePath("config");
+        run.dataDir = m_tmp->filePath("data");
+        run.workDir = m_tmp->filePath("work");
+        return run;
+    }
+    void exportCalendar(const QList<QByteArray> &records, int leftOut);
+};
+
+namespace {
+
+// Every kind, with 29 February, the 31st of months, the first and the last
+// year a date text can hold, equal lines, text that must be escaped, folded
+// or recoded, and records that the window lists but never finds due.
+const QList<QByteArray> Messages = {
+    record("D", "every day"),
+    record("WMon", "Mondays"),
+    record("wfri", "Fridays"),
+    record("WSun", "Sundays"),
+    record("M2", "February"),
+    record("M12", "December"),
+    record("m5", "May, written small"),
+    record("Y29/02/2024", "leap day"),
+    record("Y28/02/1999", "28 February"),
+    record("Y31/01/2000", "31 January"),
+    record("Y31/12/9999", "31 December"),
+    record("Y01/01/0001", "1 January"),
+    record("Y30/04/2025", "30 April"),
+    record("N29/02/2024", "one leap day"),
+    record("N31/03/2025", "31 March 2025"),
+    record("N31/12/2024", "last of 2024"),
+    record("N01/01/2025", "first of 2025"),
+    record("N02/01/0001", "early in year 1"),
+    record("N30/12/9999", "late in year 9999"),
+    record("N01/01/0001", "the first date"),
+    record("N31/12/9999", "the last date"),
+    record("N15/03/2025", "twice; the same, line \\ here"),
+    record("N15/03/2025", "twice; the same, line \\ here"),
+    record("N15/06/2025", "caf\xe9 \x80 " + QByteArray("long text to be folded \xe9\x80 ").repeated(6)),
+    record("N1/3/2025", "never: another form"),
+    record("M05", "never: a leading zero"),
+    record("M 5", "never: a blank"),
+    record("M13", "never: no month"),
+    record("WMonday", "never: a full name"),
+    record("Q1", "never: unknown kind"),
+};
+constexpr int NeverDue = 6;
+
+// Runs every command line with a few at a time and gives their outputs.
+QList<ShellResult> runAll(const ShellRun &run, const QList<QStringList> &commands)
+{
+    QList<ShellResult> results(commands.size());
+    const int width = 8;
+    QList<QProcess *> running;
+    QList<int> index;
+    int next = 0;
+    auto start = [&](int i) {
+        auto *p = new QProcess;
+        p->setProcessEnvironment(run.environment());
+        p->setWorkingDirectory(run.workDir);
+        p->start(QStringLiteral(QUILLDAY_BINARY), commands[i]);
+        running << p;
+        index << i;
+    };
+    while (next < commands.size() || !running.isEmpty()) {
+        while (next < commands.size() && running.size() < width)
+            start(next++);
+        QProcess *p = running.takeFirst();
+        const int i = index.takeFirst();
+        if (!p->waitForFinished(60000))
+            p->kill();
+        p->waitForFinished();
+        results[i] = {p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -2, p->readAllStandardOutput(),
+                      p->readAllStandardError()};
+        delete p;
+    }
+    return results;
+}
+
+QString unescape(const QByteArray &value)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char c = value[++i];
+            out += (c == 'n' || c == 'N') ? '\n' : c;
+        } else {
+            out += value[i];
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+void TestShellIcs::initTestCase()
+{
+    // Debian's packages live with Debian's python3; another python3 may come
+    // first on PATH.
+    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
+        if (candidate.isEmpty() || !QFileInfo(candidate).isExecutable())
+            continue;
+        QProcess p;
+        p.start(candidate, {"-c", "import icalendar, recurring_ical_events"});
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+            m_python = candidate;
+            return;
+        }
+    }
+    QD_CANNOT_RUN("no python3 with icalendar and recurring_ical_events (scripts/setup.sh installs them)");
+}
+
+void TestShellIcs::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    for (const char *dir : {"config", "work"})
+        QVERIFY(QDir(m_tmp->path()).mkpath(dir));
+}
+
+void TestShellIcs::exportCalendar(const QList<QByteArray> &records, int leftOut)
+{
+    writeMessages(m_tmp->filePath("data"), records);
+    const ShellResult r = shell()({"--export-ics", icsPath()});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QByteArray());
+    if (leftOut == 0)
+        QCOMPARE(r.err, QByteArray());
+    else
+        QVERIFY2(r.err.startsWith(QStringLiteral("quillday: %1 of %2 messages left out of the export")
+                                      .arg(leftOut)
+                                      .arg(records.size())
+                                      .toUtf8()),
+                 r.err.constData());
+}
+
+void TestShellIcs::occurrencesAreTheListedDates_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::newRow("year 1") << 1;
+    QTest::newRow("2024, a leap year") << 2024;
+    QTest::newRow("2025") << 2025;
+    QTest::newRow("2100, not a leap year") << 2100;
+    QTest::newRow("year 9999") << 9999;
+}
+
+void TestShellIcs::occurrencesAreTheListedDates()
+{
+    QFETCH(int, year);
+    exportCalendar(Messages, NeverDue);
+
+    // The reader works on Python's dates, which end with year 9999, and steps
+    // beyond what it is asked: it fails on 1 January of year 1, and it reads
+    // each rule ten occurrences ahead, which for a weekly rule runs past the
+    // end of 9999 from October on. Those days stay out of the comparison; the
+    // next test checks the events that start there.
+    QDate first(year, 1, 1), last(year, 12, 31);
+    if (year == 1)
+        first = first.addDays(1);
+    if (year == 9999)
+        last = QDate(9999, 9, 30);
+    QProcess reader;
+    reader.start(m_python, {QStringLiteral(ICS_READER), icsPath(), first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
+    QList<QStringList> commands;
+    QList<QDate> dates;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        commands << QStringList{"--list", d.toString(Qt::ISODate)};
+        dates << d;
+    }
+    const QList<ShellResult> listed = runAll(shell(), commands);
+    QStringList expected;
+    for (int i = 0; i < listed.size(); ++i) {
+        QVERIFY2(listed[i].code == 0, listed[i].err.constData());
+        for (const QString &text : QString::fromUtf8(listed[i].out).split('\n', Qt::SkipEmptyParts))
+            expected << dates[i].toString(Qt::ISODate) + '\t' + text;
+    }
+    expected.sort();
+
+    QVERIFY(reader.waitForFinished(280000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QStringList occurrences = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+
+    if (occurrences != expected) {
+        QStringList onlyExported, onlyListed;
+        for (const QString &o : occurrences)
+            if (!expected.contains(o))
+                onlyExported << o;
+        for (const QString &e : expected)
+            if (!occurrences.contains(e))
+                onlyListed << e;
+        QFAIL(qPrintable(QStringLiteral("%1 occurrences, %2 listed; only in the calendar: %3; only listed: %4")
+                             .arg(occurrences.size())
+                             .arg(expected.size())
+                             .arg(onlyExported.mid(0, 8).join(" | "), onlyListed.mid(0, 8).join(" | "))));
+    }
+    // Each message that can be due is there (and the check saw something).
+    QVERIFY(expected.size() > 365);
+}
+
+void TestShellIcs::everyEventStartsOnADateItIsListed()
+{
+    exportCalendar(Messages, NeverDue);
+    QFile ics(icsPath());
+    QVERIFY(ics.open(QIODevice::ReadOnly));
+    QByteArray unfolded = ics.readAll();
+    unfolded.replace("\r\n ", "");
+
+    QList<QStringList> commands;
+    QStringList summaries;
+    QString start;
+    for (const QByteArray &line : unfolded.split('\n')) {
+        const QByteArray content = line.endsWith('\r') ? line.chopped(1) : line;
+        if (content.startsWith("DTSTART;VALUE=DATE:"))
+            start = QDate::fromString(QString::fromLatin1(content.mid(19)), "yyyyMMdd").toString(Qt::ISODate);
+        if (content.startsWith("SUMMARY:"))
+            summaries << unescape(content.mid(8));
+        if (content == "END:VEVENT") {
+            QVERIFY(!start.isEmpty());
+            commands << QStringList{"--list", start};
+            start.clear();
+        }
+    }
+    QCOMPARE(commands.size(), Messages.size() - NeverDue);
+    const QList<ShellResult> listed = runAll(shell(), commands);
+    for (int i = 0; i < commands.size(); ++i) {
+        QVERIFY2(QString::fromUtf8(listed[i].out).split('\n').contains(summaries[i]),
+                 qPrintable(summaries[i] + " starts on " + commands[i].last() + ", where it is not listed"));
+    }
+}
+
+void TestShellIcs::parsesWithoutAnError()
+{
+    // Beyond the messages above: a line feed and a control character in a
+    // text, every byte of the upper half, the locale's own forms.
+    QByteArray upperHalf;
+    for (int b = 0xa0; b <= 0xff; ++b)
+        upperHalf += char(b);
+    const QList<QByteArray> more = Messages + QList<QByteArray>{
+        record("D", "a\nline feed, a tab\tand \x01 a control"), record("D", upperHalf),
+        record("D", QByteArray("\x80\x82\x83\x84\x85\x86\x88\x89\x8a\x8b\x8c\x8e\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9a\x9b\x9c\x9e\x9f").repeated(4)),
+        record("D", QByteArray(300, 'x')), record("D", "")};
+    exportCalendar(more, NeverDue);
+
+    QFile ics(icsPath());
+    QVERIFY(ics.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ics.readAll();
+    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+    for (const QByteArray &line : bytes.split('\n'))
+        QVERIFY2(line.size() <= 75 + 1, line.constData()); // with its CR
+
+    QProcess reader;
+    reader.start(m_python, {QStringLiteral(ICS_READER), icsPath()});
+    QVERIFY(reader.waitForFinished(120000));
+    QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
+             reader.readAllStandardError().constData());
+}
+
+QD_FAULT_TEST_MAIN(QCoreApplication, TestShellIcs)
+#include "tst_shellics.moc"
