@@ -7,7 +7,10 @@
 #include "TextFile.h"
 
 #include <QCryptographicHash>
-#include <QHash>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace qd {
 
@@ -18,24 +21,39 @@ const QDate FirstDate(1, 1, 1);
 // RFC 5545 weekday codes, Sunday (1) to Saturday (7).
 const char *const ByDay[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
+void appendDigits(QByteArray &out, int value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = char('0' + value % 10);
+    out.append(digits, width);
+}
+
 QByteArray icsDate(QDate date)
 {
-    return QString::asprintf("%04d%02d%02d", date.year(), date.month(), date.day()).toLatin1();
+    QByteArray out;
+    appendDigits(out, date.year(), 4);
+    appendDigits(out, date.month(), 2);
+    appendDigits(out, date.day(), 2);
+    return out;
 }
 
 QByteArray icsStamp(const QDateTime &stamp)
 {
     const QDateTime utc = stamp.toUTC();
-    const QDate d = utc.date();
     const QTime t = utc.time();
-    return QString::asprintf("%04d%02d%02dT%02d%02d%02dZ", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()).toLatin1();
+    QByteArray out = icsDate(utc.date()) + 'T';
+    appendDigits(out, t.hour(), 2);
+    appendDigits(out, t.minute(), 2);
+    appendDigits(out, t.second(), 2);
+    return out + 'Z';
 }
 
 // A stable name for the line: the same bytes give the same UID in every
 // export; equal lines are told apart by their turn among them.
 QByteArray uidOf(QByteArrayView rawLine, int occurrence)
 {
-    const QByteArray hash = QCryptographicHash::hash(rawLine, QCryptographicHash::Sha256).toHex().left(32);
+    const QByteArray hash = QCryptographicHash::hash(rawLine, QCryptographicHash::Blake2s_128).toHex();
     return hash + '-' + QByteArray::number(occurrence) + "@quillday";
 }
 
@@ -43,7 +61,11 @@ QByteArray uidOf(QByteArrayView rawLine, int occurrence)
 
 std::optional<EventRule> eventRuleOf(QByteArrayView rawLine, const DateForms &forms)
 {
-    const Record r = parseRecord(decodeLine(rawLine));
+    return eventRuleOf(parseRecord(decodeLine(rawLine)), forms);
+}
+
+std::optional<EventRule> eventRuleOf(const Record &r, const DateForms &forms)
+{
     // The conversions and comparisons below are the evaluation's own: the
     // event has exactly the dates on which the record is due.
     switch (r.kind.unicode()) {
@@ -105,6 +127,11 @@ std::optional<EventRule> eventRuleOf(QByteArrayView rawLine, const DateForms &fo
 
 QByteArray icsText(const QString &text)
 {
+    const auto plain = [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() != 0x7f && c != QChar(u'\\') && c != QChar(u';') && c != QChar(u',');
+    };
+    if (std::all_of(text.begin(), text.end(), plain))
+        return text.toUtf8();
     QString escaped;
     escaped.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -151,22 +178,32 @@ IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDate
     appendContentLine(out, "X-WR-CALNAME:Quillday");
 
     const QByteArray dtstamp = "DTSTAMP:" + icsStamp(stamp);
-    QHash<QByteArray, int> seen;
+    // Views into the lines, which outlive the export.
+    std::unordered_map<std::string_view, int> seen;
+    QByteArray line; // one content line, built in place
+    seen.reserve(size_t(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         const QByteArrayView raw = lines.bytes(i);
-        const std::optional<EventRule> rule = eventRuleOf(raw, forms);
+        const Record record = parseRecord(decodeLine(raw));
+        const std::optional<EventRule> rule = eventRuleOf(record, forms);
         if (!rule) {
             cal.leftOut.push_back(i);
             continue;
         }
-        const int occurrence = ++seen[raw.toByteArray()];
+        const int occurrence = ++seen[std::string_view(raw.data(), size_t(raw.size()))];
+        auto property = [&out, &line](const char *name, const QByteArray &value) {
+            line.resize(0); // keeps its room
+            line += name;
+            line += value;
+            appendContentLine(out, line);
+        };
         appendContentLine(out, "BEGIN:VEVENT");
-        appendContentLine(out, "UID:" + uidOf(raw, occurrence));
+        property("UID:", uidOf(raw, occurrence));
         appendContentLine(out, dtstamp);
-        appendContentLine(out, "DTSTART;VALUE=DATE:" + icsDate(rule->start));
+        property("DTSTART;VALUE=DATE:", icsDate(rule->start));
         if (!rule->rrule.isEmpty())
-            appendContentLine(out, "RRULE:" + rule->rrule);
-        appendContentLine(out, "SUMMARY:" + icsText(parseRecord(decodeLine(raw)).text));
+            property("RRULE:", rule->rrule);
+        property("SUMMARY:", icsText(record.text));
         // A reminder, not an appointment: it does not make the day busy.
         appendContentLine(out, "TRANSP:TRANSPARENT");
         appendContentLine(out, "END:VEVENT");

@@ -3,6 +3,7 @@
 // that falls on at least one date, repeating exactly on the dates the
 // evaluation lists it.
 #include "DateForms.h"
+#include "MessageFile.h"
 #include "RawLines.h"
 
 #include <QByteArray>
@@ -26,6 +27,7 @@ struct EventRule {
 // "W" that names no weekday, an "M" that is not a month number as the
 // evaluation compares it ("05", " 5", "13").
 std::optional<EventRule> eventRuleOf(QByteArrayView rawLine, const DateForms &forms);
+std::optional<EventRule> eventRuleOf(const Record &record, const DateForms &forms);
 
 struct IcsCalendar {
     QByteArray bytes;         // UTF-8, CR LF line ends, folded at 75 octets
