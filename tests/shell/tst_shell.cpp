@@ -134,6 +134,22 @@ QList<Event> eventsOf(const QByteArray &ics)
     return events;
 }
 
+// The entry point called directly, with text streams in place of the
+// process's own.
+struct DirectRun {
+    QString out, err;
+    QTextStream outStream{&out}, errStream{&err};
+    qd::ShellContext ctx;
+    explicit DirectRun(const QString &dataDir)
+    {
+        ctx.dataDir = dataDir;
+        ctx.today = QDate(2025, 5, 5);
+        ctx.out = &outStream;
+        ctx.err = &errStream;
+    }
+    std::optional<int> operator()(const QStringList &arguments) { return qd::runShellCommand(arguments, ctx); }
+};
+
 } // namespace
 
 void TestShell::init()
@@ -699,20 +715,14 @@ void TestShell::commandLinesOfTheWindowAreLeftToIt_data()
 void TestShell::commandLinesOfTheWindowAreLeftToIt()
 {
     QFETCH(QStringList, arguments);
-    QString out, err;
-    QTextStream outStream(&out), errStream(&err);
-    qd::ShellContext ctx;
-    ctx.dataDir = dataDir();
-    ctx.today = QDate(2025, 5, 5);
-    ctx.out = &outStream;
-    ctx.err = &errStream;
+    DirectRun run(dataDir());
     bool autostartRan = false;
-    ctx.autostart = [&](const QStringList &, QTextStream &, QTextStream &) {
+    run.ctx.autostart = [&](const QStringList &, QTextStream &, QTextStream &) {
         autostartRan = true;
         return 0;
     };
-    QCOMPARE(qd::runShellCommand(arguments, ctx), std::nullopt);
-    QVERIFY(out.isEmpty() && err.isEmpty() && !autostartRan);
+    QCOMPARE(run(arguments), std::nullopt);
+    QVERIFY(run.out.isEmpty() && run.err.isEmpty() && !autostartRan);
     QVERIFY(!QFileInfo::exists(dataDir()));
 }
 
@@ -728,34 +738,25 @@ void TestShell::autostartGetsTheRestOfTheCommandLine()
         {{"--autostart"}, {}},
     };
     for (const Case &c : cases) {
-        QString out, err;
-        QTextStream outStream(&out), errStream(&err);
-        qd::ShellContext ctx;
-        ctx.dataDir = dataDir();
-        ctx.out = &outStream;
-        ctx.err = &errStream;
+        DirectRun run(dataDir());
         QStringList got;
-        ctx.autostart = [&](const QStringList &rest, QTextStream &o, QTextStream &e) {
+        run.ctx.autostart = [&](const QStringList &rest, QTextStream &o, QTextStream &e) {
             got = rest;
             o << "said on out";
             e << "said on err";
             return 7;
         };
-        QCOMPARE(qd::runShellCommand(c.arguments, ctx), std::optional<int>(7));
+        QCOMPARE(run(c.arguments), std::optional<int>(7));
         QCOMPARE(got, c.rest);
-        QCOMPARE(out, QString("said on out"));
-        QCOMPARE(err, QString("said on err"));
+        QCOMPARE(run.out, QString("said on out"));
+        QCOMPARE(run.err, QString("said on err"));
     }
 
     // Without the command, it says so.
-    QString out, err;
-    QTextStream outStream(&out), errStream(&err);
-    qd::ShellContext ctx;
-    ctx.out = &outStream;
-    ctx.err = &errStream;
-    QCOMPARE(qd::runShellCommand({"--autostart", "on"}, ctx), std::optional<int>(1));
-    QCOMPARE(err, QString("quillday: --autostart is not available in this build\n"));
-    QVERIFY(out.isEmpty());
+    DirectRun without(dataDir());
+    QCOMPARE(without({"--autostart", "on"}), std::optional<int>(1));
+    QCOMPARE(without.err, QString("quillday: --autostart is not available in this build\n"));
+    QVERIFY(without.out.isEmpty());
 }
 
 QD_FAULT_TEST_MAIN(QCoreApplication, TestShell)
