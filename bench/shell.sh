@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The shell's commands at RECORDS messages, whole process, side by side with
+# remind on the same rules: `quillday --list DATE` against
+# `remind -q -r FILE DATE`, `quillday --upcoming 30` against remind's month
+# calendar `remind -q -r -s FILE`, and `quillday --export-ics`. Needs
+# hyperfine and remind (apt-get install hyperfine remind); the test run does not.
+#   bench/shell.sh [BUILD_DIR] [RECORDS]
+set -euo pipefail
+
+build=${1:-$(dirname "$0")/../build}
+records=${2:-65535}
+date=$(date +%F)   # remind -s lists the current month
+
+quillday="$build/src/app/quillday"
+gen="$build/bench/quillday_genmessages"
+for tool in "$quillday" "$gen"; do
+    [[ -x $tool ]] || { echo "missing $tool: build first" >&2; exit 1; }
+done
+for tool in hyperfine remind; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/data"
+"$gen" "$records" "$date" "$work/data/QDMFile.Txt" "$work/rules.rem"
+
+export QUILLDAY_DATA_DIR="$work/data"
+export LC_ALL=C.UTF-8    # numeric dd/MM/yyyy dates, English names, as generated
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+# Both must list the same day's messages, or the figures mean nothing.
+ours=$("$quillday" --list "$date" | wc -l)
+# remind prints a heading line, then each message after a blank line.
+theirs=$(($(remind -q -r "$work/rules.rem" "$date" | grep -c .) - 1))
+echo "== $records records, $(nproc) cores; due on $date: quillday $ours, remind $theirs"
+
+hyperfine --warmup 3 --min-runs 30 -N --export-json "$work/shell.json" \
+    -n "quillday --list" "$quillday --list $date" \
+    -n "remind -q -r" "remind -q -r $work/rules.rem $date" \
+    -n "quillday --upcoming 30" "$quillday --upcoming 30" \
+    -n "remind -q -r -s" "remind -q -r -s $work/rules.rem" \
+    -n "quillday --export-ics" "$quillday --export-ics $work/out.ics"
+
+python3 - "$work/shell.json" <<'PY'
+import json, sys
+r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
+def ratio(a, b, goal):
+    print(f"median: {a} {r[a]*1000:.1f} ms, {b} {r[b]*1000:.1f} ms, ratio {r[a]/r[b]:.2f} (goal <= {goal})")
+ratio("quillday --list", "remind -q -r", 0.25)
+ratio("quillday --upcoming 30", "remind -q -r -s", 0.5)
+print(f"median: quillday --export-ics {r['quillday --export-ics']*1000:.1f} ms (goal < 1000 ms)")
+PY
