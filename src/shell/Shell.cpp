@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDevice>
 #include <QLocale>
 
@@ -120,11 +121,8 @@ public:
 
     int operator()(const ShellRequest &request)
     {
-        if (!request.usageError.isEmpty()) {
-            m_err << "quillday: " << request.usageError << "\n"
-                  << "Try 'quillday --help' for more information.\n";
-            return UsageError;
-        }
+        if (!request.usageError.isEmpty())
+            return usageError(request.usageError);
         try {
             switch (request.command) {
             case ShellCommand::Help: m_out << helpText(m_ctx.forms); return Done;
@@ -147,6 +145,26 @@ public:
     }
 
 private:
+    int usageError(const QString &cause)
+    {
+        m_err << "quillday: " << cause << "\n"
+              << "Try 'quillday --help' for more information.\n";
+        return UsageError;
+    }
+
+    // An export written over a data file would lose it.
+    bool isDataFile(const QString &file) const
+    {
+        const QFileInfo target(file);
+        for (const QString &name : {MessFileName, PrefFileName, JotFileName, SchFileName}) {
+            const QFileInfo data(QDir(m_ctx.dataDir).filePath(name));
+            if (target.absoluteFilePath() == data.absoluteFilePath() ||
+                (target.exists() && target.canonicalFilePath() == data.canonicalFilePath()))
+                return true;
+        }
+        return false;
+    }
+
     QString messagePath() const
     {
         if (m_ctx.dataDir.isEmpty())
@@ -195,6 +213,8 @@ private:
 
     int exportIcs(const QString &file)
     {
+        if (file != QLatin1StringView("-") && !m_ctx.dataDir.isEmpty() && isDataFile(file))
+            return usageError(QStringLiteral("--export-ics: %1 is one of Quillday's data files").arg(file));
         const RawLines lines = readMessages();
         const IcsCalendar cal = qd::exportIcs(lines, m_ctx.forms, m_ctx.now);
         if (file == QLatin1StringView("-")) {

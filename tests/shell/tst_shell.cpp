@@ -417,6 +417,17 @@ void TestShell::exportWritesTheNamedFile()
     };
     QCOMPARE(withoutStamps(bytes), withoutStamps(toStdout));
 
+    // Never over a data file, however it is named.
+    QVERIFY(QFile::link(messageFile(), QDir(work).filePath("link.ics")));
+    for (const QString &name : {messageFile(), dataDir() + "/../data/QDPFile.Txt", QString("link.ics")}) {
+        const QByteArray before = shell()({"--list", "2025-01-01"}).out;
+        const ShellResult over = shell()({"--export-ics", name});
+        QCOMPARE(over.err, "quillday: --export-ics: " + name.toUtf8() + " is one of Quillday's data files\n" + Hint);
+        QCOMPARE(over.code, 2);
+        QCOMPARE(shell()({"--list", "2025-01-01"}).out, before);
+        QVERIFY(!QFileInfo::exists(QDir(dataDir()).filePath("QDPFile.Txt")));
+    }
+
     const ShellResult nowhere = shell()({"--export-ics", m_tmp->filePath("no/such/folder/cal.ics")});
     QCOMPARE(nowhere.code, 1);
     QCOMPARE(nowhere.err, "quillday: Could not save " + m_tmp->filePath("no/such/folder/cal.ics").toUtf8() +
