@@ -57,12 +57,53 @@ QByteArray uidOf(QByteArrayView rawLine, int occurrence)
     return hash + '-' + QByteArray::number(occurrence) + "@quillday";
 }
 
-} // namespace
-
-std::optional<EventRule> eventRuleOf(QByteArrayView rawLine, const DateForms &forms)
+// A TEXT value escaped as RFC 5545 says (backslash, semicolon, comma, line
+// feed); other control characters, which a content line cannot hold, become
+// U+FFFD.
+QByteArray icsText(const QString &text)
 {
-    return eventRuleOf(parseRecord(decodeLine(rawLine)), forms);
+    const auto plain = [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() != 0x7f && c != QChar(u'\\') && c != QChar(u';') && c != QChar(u',');
+    };
+    if (std::all_of(text.begin(), text.end(), plain))
+        return text.toUtf8();
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': escaped += QLatin1StringView("\\\\"); break;
+        case u';': escaped += QLatin1StringView("\\;"); break;
+        case u',': escaped += QLatin1StringView("\\,"); break;
+        case u'\n': escaped += QLatin1StringView("\\n"); break;
+        case u'\t': escaped += c; break;
+        default:
+            escaped += (c.unicode() < 0x20 || c.unicode() == 0x7f) ? QChar(QChar::ReplacementCharacter) : c;
+        }
+    }
+    return escaped.toUtf8();
 }
+
+// One content line with its CR LF, folded so that no line exceeds 75 octets
+// and no fold falls inside a UTF-8 sequence.
+void appendContentLine(QByteArray &out, QByteArrayView line)
+{
+    // The first physical line holds 75 octets, each continuation a blank and 74.
+    qsizetype pos = 0;
+    qsizetype room = 75;
+    while (line.size() - pos > room) {
+        qsizetype cut = pos + room;
+        while (cut > pos + 1 && (uchar(line[cut]) & 0xC0) == 0x80)
+            --cut; // never inside a UTF-8 sequence
+        out += line.sliced(pos, cut - pos);
+        out += "\r\n ";
+        pos = cut;
+        room = 74;
+    }
+    out += line.sliced(pos);
+    out += "\r\n";
+}
+
+} // namespace
 
 std::optional<EventRule> eventRuleOf(const Record &r, const DateForms &forms)
 {
@@ -125,47 +166,6 @@ std::optional<EventRule> eventRuleOf(const Record &r, const DateForms &forms)
     }
 }
 
-QByteArray icsText(const QString &text)
-{
-    const auto plain = [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() != 0x7f && c != QChar(u'\\') && c != QChar(u';') && c != QChar(u',');
-    };
-    if (std::all_of(text.begin(), text.end(), plain))
-        return text.toUtf8();
-    QString escaped;
-    escaped.reserve(text.size() + 8);
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\': escaped += QLatin1StringView("\\\\"); break;
-        case u';': escaped += QLatin1StringView("\\;"); break;
-        case u',': escaped += QLatin1StringView("\\,"); break;
-        case u'\n': escaped += QLatin1StringView("\\n"); break;
-        case u'\t': escaped += c; break;
-        default:
-            escaped += (c.unicode() < 0x20 || c.unicode() == 0x7f) ? QChar(QChar::ReplacementCharacter) : c;
-        }
-    }
-    return escaped.toUtf8();
-}
-
-void appendContentLine(QByteArray &out, QByteArrayView line)
-{
-    // The first physical line holds 75 octets, each continuation a blank and 74.
-    qsizetype pos = 0;
-    qsizetype room = 75;
-    while (line.size() - pos > room) {
-        qsizetype cut = pos + room;
-        while (cut > pos && (uchar(line[cut]) & 0xC0) == 0x80)
-            --cut; // never inside a UTF-8 sequence
-        out += line.sliced(pos, cut - pos);
-        out += "\r\n ";
-        pos = cut;
-        room = 74;
-    }
-    out += line.sliced(pos);
-    out += "\r\n";
-}
-
 IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDateTime &stamp)
 {
     IcsCalendar cal;
@@ -207,7 +207,6 @@ IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDate
         // A reminder, not an appointment: it does not make the day busy.
         appendContentLine(out, "TRANSP:TRANSPARENT");
         appendContentLine(out, "END:VEVENT");
-        ++cal.events;
     }
     appendContentLine(out, "END:VCALENDAR");
     return cal;

@@ -26,24 +26,14 @@ struct EventRule {
 // parameter that does not convert, an "N" date written in another form, a
 // "W" that names no weekday, an "M" that is not a month number as the
 // evaluation compares it ("05", " 5", "13").
-std::optional<EventRule> eventRuleOf(QByteArrayView rawLine, const DateForms &forms);
 std::optional<EventRule> eventRuleOf(const Record &record, const DateForms &forms);
 
 struct IcsCalendar {
     QByteArray bytes;         // UTF-8, CR LF line ends, folded at 75 octets
-    int events = 0;
     std::vector<int> leftOut; // the raw lines that became no event
 };
 
 // stamp is the DTSTAMP of every event (converted to UTC).
 IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDateTime &stamp);
-
-// A TEXT value escaped as RFC 5545 says (backslash, semicolon, comma, line
-// feed); other control characters, which a content line cannot hold, become
-// U+FFFD.
-QByteArray icsText(const QString &text);
-// One content line with its CR LF, folded so that no line exceeds 75 octets
-// and no fold falls inside a UTF-8 sequence.
-void appendContentLine(QByteArray &out, QByteArrayView line);
 
 } // namespace qd

@@ -2,8 +2,6 @@
 
 #include "Convert.h"
 
-#include <iterator>
-
 namespace qd {
 
 namespace {
