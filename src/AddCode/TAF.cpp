@@ -15,9 +15,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionTitleBar>
+#include <QWindow>
 
 #include <limits>
 
@@ -32,6 +36,66 @@ QRadioButton *makeRadio(QWidget *parent, const char *name, QRect geometry, const
     button->setGeometry(geometry);
     return button;
 }
+
+// The dialog's title bar: its caption and nothing else. A window manager
+// keeps buttons of its own on every window it decorates, whatever the window
+// asks (openbox keeps close and minimise, and the window menu, on all of
+// them), so the dialog asks for no frame and draws its title bar itself.
+// Dragging the bar moves the window.
+class CaptionBar : public QWidget {
+public:
+    explicit CaptionBar(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("Caption"));
+    }
+
+    static int barHeight(const QWidget *window)
+    {
+        QStyleOptionTitleBar opt;
+        opt.initFrom(window);
+        return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, window);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStyleOptionTitleBar opt;
+        opt.initFrom(this);
+        opt.text = window()->windowTitle();
+        opt.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
+        opt.subControls = QStyle::SC_TitleBarLabel;
+        const bool active = window()->isActiveWindow();
+        opt.titleBarState = active ? Qt::WindowActive : Qt::WindowNoState;
+        opt.state.setFlag(QStyle::State_Active, active);
+        QPainter painter(this);
+        style()->drawComplexControl(QStyle::CC_TitleBar, &opt, &painter, this);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        // The window manager moves it where it can; elsewhere it follows the mouse.
+        if (QWindow *handle = window()->windowHandle(); handle && handle->startSystemMove())
+            return;
+        m_grip = event->globalPosition().toPoint() - window()->pos();
+        m_dragging = true;
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_dragging)
+            window()->move(event->globalPosition().toPoint() - m_grip);
+    }
+    void mouseReleaseEvent(QMouseEvent *) override { m_dragging = false; }
+
+private:
+    QPoint m_grip;
+    bool m_dragging = false;
+};
+
+// The single border around the title bar and the client area.
+constexpr int BorderWidth = 1;
 
 } // namespace
 
@@ -62,21 +126,30 @@ void TAF::guard(F &&handler)
 void TAF::buildLayout()
 {
     setObjectName(QStringLiteral("AF"));
-    // No system menu and no title-bar buttons: OK and Cancel are the ways out.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    // No system menu and no title-bar buttons: OK and Cancel are the ways
+    // out. A dialog, so that it stays with the main window it belongs to
+    // (TMF::attachDialog makes it the main window's); its title bar is its own.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("AF"));
     // The dialog keeps its own font whatever the user picks for the main window.
     setFont(windowFont());
-    setFixedSize(406, 293);
     setAutoFillBackground(true);
 
-    MonthNameDisp = makeLabel(this, "MonthNameDisp", QRect(16, 0, 273, 16), QString(), true);
+    const int captionHeight = CaptionBar::barHeight(this);
+    m_caption = new CaptionBar(this);
+    m_caption->setGeometry(BorderWidth, BorderWidth, 406, captionHeight);
+    Client = new QWidget(this);
+    Client->setObjectName(QStringLiteral("Client"));
+    Client->setGeometry(BorderWidth, BorderWidth + captionHeight, 406, 293);
+    setFixedSize(406 + 2 * BorderWidth, 293 + captionHeight + 2 * BorderWidth);
 
-    CalVis = new CalendarPanel(m_clock->now().date(), CalendarPanel::Names::None, "CalDateDisp", *m_prompter, this);
+    MonthNameDisp = makeLabel(Client, "MonthNameDisp", QRect(16, 0, 273, 16), QString(), true);
+
+    CalVis = new CalendarPanel(m_clock->now().date(), CalendarPanel::Names::None, "CalDateDisp", *m_prompter, Client);
     CalVis->move(10, 24);
     ACal = CalVis->Cal;
 
-    RecurrPan = makePanel(this, "RecurrPan", QRect(296, 24, 105, 201), Border::Double);
+    RecurrPan = makePanel(Client, "RecurrPan", QRect(296, 24, 105, 201), Border::Double);
     Recs = makeLabel(RecurrPan, "Recs", QRect(8, 8, 89, 25), QStringLiteral("Recurring"), true);
     None = makeRadio(RecurrPan, "None", QRect(8, 32, 73, 17), QStringLiteral("&None"));
     Daily = makeRadio(RecurrPan, "Daily", QRect(8, 56, 73, 17), QStringLiteral("&Daily"));
@@ -85,14 +158,14 @@ void TAF::buildLayout()
     Yearly = makeRadio(RecurrPan, "Yearly", QRect(8, 128, 81, 17), QStringLiteral("&Yearly"));
     None->setChecked(true);
 
-    MessIn = new QLineEdit(this);
+    MessIn = new QLineEdit(Client);
     MessIn->setObjectName(QStringLiteral("MessIn"));
     MessIn->setGeometry(8, 232, 393, 24);
     MessIn->setMaxLength(std::numeric_limits<int>::max());
-    EnterMess = makeLabel(this, "EnterMess", QRect(8, 264, 225, 33), QStringLiteral("Please enter a message"));
-    CancelBut = makeButton(this, "CancelBut", QRect(272, 264, 65, 25), QStringLiteral("&Cancel"));
-    OKBut = makeButton(this, "OKBut", QRect(336, 264, 65, 25), QStringLiteral("&OK"));
-    InsLine = new QLineEdit(QStringLiteral("-1"), this);
+    EnterMess = makeLabel(Client, "EnterMess", QRect(8, 264, 225, 33), QStringLiteral("Please enter a message"));
+    CancelBut = makeButton(Client, "CancelBut", QRect(272, 264, 65, 25), QStringLiteral("&Cancel"));
+    OKBut = makeButton(Client, "OKBut", QRect(336, 264, 65, 25), QStringLiteral("&OK"));
+    InsLine = new QLineEdit(QStringLiteral("-1"), Client);
     InsLine->setObjectName(QStringLiteral("InsLine"));
     InsLine->setGeometry(8, 280, 41, 24);
     InsLine->hide();
@@ -226,6 +299,20 @@ bool TAF::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return false;
+}
+
+void TAF::changeEvent(QEvent *event)
+{
+    if (m_caption && (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ActivationChange))
+        m_caption->update();
+    QWidget::changeEvent(event);
+}
+
+void TAF::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TAF::closeEvent(QCloseEvent *event)

@@ -32,6 +32,9 @@ public:
     void setRecurrence(qd::Recurrence kind);
     qd::Recurrence recurrence() const;
 
+    // The client area, 406 x 293, below the dialog's own title bar; it holds
+    // every control.
+    QWidget *Client = nullptr;
     // Controls, filled by the main window's commands before it opens the dialog.
     QLabel *MonthNameDisp = nullptr;
     qd::CalendarPanel *CalVis = nullptr;
@@ -49,6 +52,8 @@ protected:
     // A close that the window manager asks for acts as Cancel, so the main
     // window always comes back.
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildLayout();
@@ -60,4 +65,5 @@ private:
     qd::Clock *m_clock;
     qd::Prompter *m_prompter;
     MessageHost *m_host;
+    QWidget *m_caption = nullptr;
 };

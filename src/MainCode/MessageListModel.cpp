@@ -2,6 +2,8 @@
 
 #include "Error.h"
 
+#include <algorithm>
+
 int MessageListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_lines.size());
@@ -12,6 +14,14 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= int(m_lines.size()))
         return {};
     return display(index.row());
+}
+
+int MessageListModel::rowOf(int raw) const
+{
+    // The lines keep the order of the raw lines they come from.
+    const auto it = std::lower_bound(m_lines.begin(), m_lines.end(), raw,
+                                     [](const qd::ListedLine &l, int r) { return l.raw < r; });
+    return int(it - m_lines.begin());
 }
 
 QString MessageListModel::display(int row) const

@@ -23,6 +23,9 @@ public:
     void setLines(std::vector<qd::ListedLine> lines, const qd::RawLines &rawLines, const qd::DateForms &forms);
     void clear();
     const qd::ListedLine &line(int row) const { return m_lines[size_t(row)]; }
+    // The row of the display line built from raw line raw, or of the first
+    // one after it; rowCount() when none follows.
+    int rowOf(int raw) const;
     QString display(int row) const;
 
 private:

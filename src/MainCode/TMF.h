@@ -22,6 +22,7 @@
 #include "DateForms.h"
 #include "MessageHost.h"
 #include "JotterEdit.h"
+#include "MessageListView.h"
 #include "PrefsFile.h"
 #include "PrintSeam.h"
 #include "Seams.h"
@@ -67,7 +68,9 @@ public:
 
     // True when a command-line option ended the program during start-up.
     bool endedAtStart() const { return m_endedAtStart; }
-    void attachDialog(TAF *dialog) { AF = dialog; }
+    // The message dialog of this window; it becomes this window's own, so
+    // the window manager keeps it with this window.
+    void attachDialog(TAF *dialog);
 
     // The program's data: the four files as this run keeps them.
     qd::Core &core() { return m_core; }
@@ -150,7 +153,7 @@ public:
     qd::MonthCal *Cal = nullptr; // the calendar of CalVis
     QPushButton *TodayBut = nullptr, *PrintBut = nullptr, *ShowCal = nullptr;
 
-    QListView *AMList = nullptr;
+    MessageListView *AMList = nullptr;
     MessageListModel *AMListModel = nullptr;
     QPushButton *AddM = nullptr, *RemoveM = nullptr, *ChangeM = nullptr, *ToggleKey = nullptr;
     QFrame *KeyPan = nullptr;
@@ -190,6 +193,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -199,6 +203,7 @@ private:
     void buildPrefsPage();
     void buildInfoPage();
     void buildMenus();
+    void setTabCycle();
     void connectHandlers();
     // Extra set-up of each concern, in its own file.
     void setupCommands();
@@ -219,6 +224,9 @@ private:
     qd::Core m_core;
     bool m_endedAtStart = false;
     bool m_quitting = false;
+    bool m_shown = false;
+    // The raw line an edit stored, shown in the list once it is reloaded.
+    int m_storedRecord = -1;
 
     // Appearance: the six values as one set, shown on their three holders.
     qd::Appearance m_look;

@@ -2,6 +2,7 @@
 #include "TMF.h"
 
 #include "Charset.h"
+#include "PlainWidgets.h"
 #include "ShownColour.h"
 
 #include <QApplication>
@@ -34,11 +35,12 @@ void TMF::setupAppearance()
 void TMF::setLook(const Appearance &a)
 {
     m_look = a;
-    QFont font(m_look.fontName);
-    // A size that is no size (a hand-edited file) is kept as a number only.
-    if (m_look.fontSize > 0)
-        font.setPointSize(m_look.fontSize);
-    ExBox->setFont(font);
+    // The stored size is in points at the layout's 120 pixels per inch, as
+    // the window font is; a size that is no size (a hand-edited file) is
+    // kept as a number only.
+    ExBox->setFont(layoutFont(m_look.fontName, m_look.fontSize));
+    // A large font shows the start of the sample, not its end.
+    ExBox->setCursorPosition(0);
     setRoles(ExBox, {{QPalette::Text, shownColour(m_look.fontColour)}, {QPalette::Base, shownColour(m_look.pageColour)}});
     QPalette p = palette();
     p.setColor(QPalette::Window, shownColour(m_look.formColour));

@@ -31,9 +31,14 @@ void TMF::Timer3Timer()
         title += QStringLiteral(" - ") + time + QStringLiteral(" - ") + day + QStringLiteral(" - ") + date;
     setWindowTitle(title);
 
-    const int height = Jotter->isChecked() ? Jot->y() + Jot->height() + 5 : Page->y() + Page->height() + 5;
+    const bool jotter = Jotter->isChecked();
+    const int height = jotter ? Jot->y() + Jot->height() + 5 : Page->y() + Page->height() + 5;
     if (this->height() != height)
         setFixedSize(592, height);
+    // Below the window's edge the jotter is no stop of the Tab cycle, and
+    // nothing typed can land in it unseen: the focus moves on if it was there.
+    if (Jot->isHidden() == jotter)
+        Jot->setVisible(jotter);
 
     if (!AMList->selectionModel()->hasSelection()) {
         RemoveM->setEnabled(false);

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <utility>
+
 using namespace qd;
 
 void TMF::setupCommands() {}
@@ -80,11 +82,19 @@ void TMF::ChangeMClick()
     openDialog(QStringLiteral("Change a message"), false);
 }
 
+void TMF::attachDialog(TAF *dialog)
+{
+    AF = dialog;
+    if (dialog && dialog->parentWidget() != this)
+        dialog->setParent(this, dialog->windowFlags());
+}
+
 void TMF::RemoveMClick()
 {
     const int i = selectedRecord();
     if (i < 0 || i >= m_core.messages.TotMess())
         return;
+    const int row = AMList->selectionModel()->selectedRows().first().row();
     const QString text = GetField(m_core.messages.AMListI()[i], QChar(FieldSep), 2);
     const QString question = QStringLiteral("Really delete message \"") + text + QStringLiteral("\" ?");
     if (!prompter().ask(Prompter::Question::YesNo, question))
@@ -92,17 +102,24 @@ void TMF::RemoveMClick()
     m_core.messages.removeAt(i);
     ReadM();
     CalChange();
+    // The list stays where the user was: on the column where the message stood.
+    AMList->showRow(qMin(row, AMListModel->rowCount() - 1));
 }
 
 void TMF::storeMessage(int insLine, const QString &record)
 {
     m_core.messages.store(insLine, record);
+    m_storedRecord = insLine < 0 ? m_core.messages.TotMess() - 1 : insLine;
 }
 
 void TMF::reloadMessages()
 {
+    const int stored = std::exchange(m_storedRecord, -1);
     ReadM();
     CalChange();
+    // The list shows the message just added or changed.
+    if (stored >= 0)
+        AMList->showRow(AMListModel->rowOf(stored));
 }
 
 void TMF::showMainWindow()

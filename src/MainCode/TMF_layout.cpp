@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,37 +16,75 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
+
+#include <limits>
 
 using namespace qd;
 
 namespace {
 
-// Every display line is as wide as the list, so the entries fill one column
-// at a time and further columns are reached by scrolling sideways.
-class FullWidthDelegate : public QStyledItemDelegate {
-public:
-    explicit FullWidthDelegate(QListView *view)
-        : QStyledItemDelegate(view), m_view(view) {}
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        return QSize(m_view->viewport()->width(), option.fontMetrics.height() + 2);
-    }
-
-private:
-    QListView *m_view;
-};
-
+// Tab leaves every memo: each one is a single stop of the keyboard order.
+// A read-only one shows a text cursor while it has the focus, so the user
+// sees where the focus is, and its text can be selected with the keys.
 QPlainTextEdit *makeMemo(QWidget *parent, const char *name, QRect geometry, bool readOnly)
 {
     auto *memo = new QPlainTextEdit(parent);
     memo->setObjectName(QString::fromLatin1(name));
     memo->setGeometry(geometry);
     memo->setReadOnly(readOnly);
+    memo->setTabChangesFocus(true);
+    if (readOnly)
+        memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return memo;
+}
+
+// The example box does not select its text when Tab enters it: it is there
+// to be looked at, and a selection would hide the page colour it shows.
+class ExampleBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QFocusEvent entered(event->type(), Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&entered);
+    }
+};
+
+// The key's first column holds one text per line; the lines with two tabs
+// have a text short enough to take one stop more. The first stop lies
+// between the longest of those and the shortest of the others, the second
+// one just after the longest first-column text, so both kinds of line meet
+// in one second column, whatever the face's widths.
+void setKeyTabStops(QPlainTextEdit *memo)
+{
+    const QFontMetricsF metrics(memo->font());
+    qreal twoTabs = 0, oneTab = std::numeric_limits<qreal>::max(), widest = 0;
+    const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        const qreal width = metrics.horizontalAdvance(line.left(tab));
+        widest = qMax(widest, width);
+        if (line.mid(tab, 2) == QLatin1String("\t\t"))
+            twoTabs = qMax(twoTabs, width);
+        else
+            oneTab = qMin(oneTab, width);
+    }
+    if (twoTabs >= oneTab)
+        return; // no stop can part them: the face's default stops stay
+    const qreal gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 2;
+    QTextOption option = memo->document()->defaultTextOption();
+    option.setTabs({QTextOption::Tab((twoTabs + oneTab) / 2, QTextOption::LeftTab),
+                    QTextOption::Tab(qMax(widest + gap, oneTab + 1), QTextOption::LeftTab)});
+    memo->document()->setDefaultTextOption(option);
 }
 
 QWidget *makePage(QTabWidget *tabs, const char *name, const QString &caption)
@@ -72,6 +112,8 @@ void TMF::buildLayout()
     Page = new QTabWidget(this);
     Page->setObjectName(QStringLiteral("Page"));
     Page->setGeometry(8, 8, 577, 305);
+    // The tab row is no stop of the keyboard order: Ctrl+Tab turns the pages.
+    Page->tabBar()->setFocusPolicy(Qt::NoFocus);
     Today = makePage(Page, "Today", QStringLiteral("Today"));
     AddRemTab = makePage(Page, "AddRemTab", QStringLiteral("Add/Remove"));
     PrefsTab = makePage(Page, "PrefsTab", QStringLiteral("Preferences"));
@@ -95,7 +137,24 @@ void TMF::buildLayout()
     ScrollTimer->setObjectName(QStringLiteral("ScrollTimer"));
     ScrollTimer->setInterval(200);
 
-    setTabOrder(Page, Jot);
+    setTabCycle();
+}
+
+// Tab visits the keyboard order of the page shown, then the jotter, and goes
+// round again; Shift+Tab the other way. Controls on the pages not shown, and
+// hidden ones (the calendar panel, the key, Print, the jotter with the
+// window at 318), drop out by themselves, as do disabled ones.
+void TMF::setTabCycle()
+{
+    QWidget *order[] = {TMMem, Cal, CalVis->DecMonth, CalVis->IncMonth, CalVis->DecYear, CalVis->IncYear,
+                        TodayBut, ShowCal, PrintBut,
+                        AMList, AddM, RemoveM, ChangeM, KeyMem, ToggleKey,
+                        ExBox, FormCol, FontCol, JotCol, ChPageCol, ChFont, ResetCols, Jotter, Clock, SList,
+                        AddSch, RemSch, AppSch,
+                        StartScroll, InfMem,
+                        Jot};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TMF::buildTodayPage()
@@ -125,29 +184,13 @@ void TMF::buildTodayPage()
     TodayBut = makeButton(Today, "TodayBut", QRect(8, 240, 75, 25), QStringLiteral("&Today"));
     PrintBut = makeButton(Today, "PrintBut", QRect(400, 240, 75, 25), QStringLiteral("Print"));
     ShowCal = makeButton(Today, "ShowCal", QRect(488, 240, 75, 25), QStringLiteral("&Date>>"));
-
-    setTabOrder(TMMem, Cal);
-    setTabOrder(CalVis->IncYear, TodayBut);
-    setTabOrder(TodayBut, ShowCal);
-    setTabOrder(ShowCal, PrintBut);
 }
 
 void TMF::buildAddRemPage()
 {
-    AMList = new QListView(AddRemTab);
+    AMList = new MessageListView(AddRemTab);
     AMList->setObjectName(QStringLiteral("AMList"));
     AMList->setGeometry(8, 8, 553, 225);
-    AMList->setFlow(QListView::TopToBottom);
-    AMList->setWrapping(true);
-    AMList->setResizeMode(QListView::Adjust);
-    AMList->setUniformItemSizes(true);
-    AMList->setLayoutMode(QListView::Batched);
-    AMList->setBatchSize(4096);
-    AMList->setSelectionMode(QAbstractItemView::SingleSelection);
-    AMList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AMList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    AMList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    AMList->setItemDelegate(new FullWidthDelegate(AMList));
     AMList->setContextMenuPolicy(Qt::CustomContextMenu);
     AMListModel = new MessageListModel(AMList);
     AMList->setModel(AMListModel);
@@ -162,8 +205,6 @@ void TMF::buildAddRemPage()
     KeyPan->setBackgroundRole(QPalette::Button);
     KeyHead = makeLabel(KeyPan, "KeyHead", QRect(8, 8, 313, 16), QStringLiteral("A key to the dates"), true);
     KeyMem = makeMemo(KeyPan, "KeyMem", QRect(8, 32, 313, 113), false);
-    // Narrow tab stops keep the six lines to two columns in the small box.
-    KeyMem->setTabStopDistance(45);
     KeyMem->setLineWrapMode(QPlainTextEdit::NoWrap);
     KeyMem->setPlainText(QStringLiteral("[N] <Date>\tOne date only\n"
                                         "[D]\t\tEvery day\n"
@@ -171,13 +212,8 @@ void TMF::buildAddRemPage()
                                         "[M] (Mon)\t\tSpecified month\n"
                                         "[Y] <Date>\t\tSpecified day and month\n"
                                         "\t\t(ignore year; used internally)"));
+    setKeyTabStops(KeyMem);
     KeyPan->hide();
-
-    setTabOrder(AMList, AddM);
-    setTabOrder(AddM, RemoveM);
-    setTabOrder(RemoveM, ChangeM);
-    setTabOrder(ChangeM, KeyMem);
-    setTabOrder(KeyMem, ToggleKey);
 }
 
 void TMF::buildPrefsPage()
@@ -195,7 +231,7 @@ void TMF::buildPrefsPage()
     ChFont = makeButton(panel3, "ChFont", QRect(6, 8, 75, 25), QStringLiteral("Fon&t"));
     ResetCols = makeButton(panel1, "ResetCols", QRect(206, 80, 75, 25), QStringLiteral("&Reset"));
     QFrame *panel5 = makePanel(panel1, "Panel5", QRect(8, 120, 289, 57));
-    ExBox = new QLineEdit(QStringLiteral("Quillday - the Quillday team, 2026"), panel5);
+    ExBox = new ExampleBox(QStringLiteral("Quillday - the Quillday team, 2026"), panel5);
     ExBox->setObjectName(QStringLiteral("ExBox"));
     ExBox->setGeometry(8, 8, 273, 41);
     ExBox->setReadOnly(true);
@@ -226,10 +262,6 @@ void TMF::buildPrefsPage()
     RemSch = makeButton(panel14, "RemSch", QRect(80, 8, 65, 25), QStringLiteral("Remove"));
     AppSch = makeButton(panel14, "AppSch", QRect(152, 8, 65, 25), QStringLiteral("Apply"));
 
-    QWidget *order[] = {ExBox, FormCol, FontCol, JotCol, ChPageCol, ChFont, ResetCols,
-                        Jotter, Clock, SList, AddSch, RemSch, AppSch};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
 }
 
 void TMF::buildInfoPage()
@@ -237,6 +269,7 @@ void TMF::buildInfoPage()
     PageControl1 = new QTabWidget(InfoTab);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(8, 8, 553, 257);
+    PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
     AboutQD = makePage(PageControl1, "AboutQD", QStringLiteral("About Quillday"));
     MoreInfo = makePage(PageControl1, "MoreInfo", QStringLiteral("More Information"));
 
@@ -262,7 +295,6 @@ void TMF::buildInfoPage()
                                         "\tquit"));
     BetaMem = makeMemo(MoreInfo, "BetaMem", QRect(8, 8, 529, 209), true);
     BetaMem->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(StartScroll, InfMem);
 }
 
 void TMF::buildMenus()

@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -39,6 +41,8 @@ TMF::TMF(const TMFServices &services, QWidget *parent)
     Timer3->start();
     QCoreApplication::instance()->installEventFilter(this);
     FormCreate();
+    // The first stop of the Today page holds the focus when the window opens.
+    TMMem->setFocus(Qt::OtherFocusReason);
 }
 
 TMF::~TMF()
@@ -121,6 +125,22 @@ void TMF::closeEvent(QCloseEvent *event)
     }
 }
 
+// The first frame already shows what the clock tick sets (the title, the
+// clock labels and the height, 318 with the jotter off) instead of the
+// layout's placeholders for a second. The window keeps the centre it was
+// given at the layout's height.
+void TMF::showEvent(QShowEvent *event)
+{
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        const int before = height();
+        guard([this] { Timer3Timer(); });
+        if (height() != before)
+            move(x(), y() + (before - height()) / 2);
+    }
+    QWidget::showEvent(event);
+}
+
 bool TMF::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_quitting || !watched->isWidgetType())
@@ -131,6 +151,15 @@ bool TMF::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             guard([this] { QuitClick(); });
+            return true;
+        }
+        // Ctrl+Tab and Ctrl+Shift+Tab turn the pages of Page from any of its
+        // controls, those of the Information page's own page control too.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)
+            && Page->isAncestorOf(widget)) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            const int count = Page->count();
+            Page->setCurrentIndex((Page->currentIndex() + (back ? count - 1 : 1)) % count);
             return true;
         }
     }

@@ -18,12 +18,18 @@ const char *const EnglishLongMonths[] = {"January", "February", "March", "April"
 const QString FallbackDateFormat = QStringLiteral("dd/MM/yyyy");
 const QString FallbackTimeFormat = QStringLiteral("HH:mm:ss");
 
-// A locale name is used only when the files can hold it.
-QString usable(const QString &name, const char *english)
+// A name written into a file is the locale's only when the file can hold it.
+QString storable(const QString &name, const char *english)
 {
     if (name.isEmpty() || !fitsCharset(name))
         return QString::fromLatin1(english);
     return name;
+}
+
+// A name only shown on screen is the locale's wherever the locale has one.
+QString shown(const QString &name, const char *english)
+{
+    return name.isEmpty() ? QString::fromLatin1(english) : name;
 }
 
 bool isDigitRun(QChar c) { return c == QChar(u'd') || c == QChar(u'M') || c == QChar(u'y'); }
@@ -99,12 +105,14 @@ DateForms DateForms::fromLocale(const QLocale &locale)
     DateForms forms;
     for (int i = 0; i < 7; ++i) {
         const int qtDay = i == 0 ? 7 : i; // Qt counts Monday as 1 and Sunday as 7
-        forms.m_shortDays[i] = usable(locale.dayName(qtDay, QLocale::ShortFormat), EnglishShortDays[i]);
-        forms.m_longDays[i] = usable(locale.dayName(qtDay, QLocale::LongFormat), EnglishLongDays[i]);
+        // "W" records store the short name, and matching compares with it.
+        forms.m_shortDays[i] = storable(locale.dayName(qtDay, QLocale::ShortFormat), EnglishShortDays[i]);
+        // A full name stands alone on screen: "март", not the "марта" of a date.
+        forms.m_longDays[i] = shown(locale.standaloneDayName(qtDay, QLocale::LongFormat), EnglishLongDays[i]);
     }
     for (int i = 0; i < 12; ++i) {
-        forms.m_shortMonths[i] = usable(locale.monthName(i + 1, QLocale::ShortFormat), EnglishShortMonths[i]);
-        forms.m_longMonths[i] = usable(locale.monthName(i + 1, QLocale::LongFormat), EnglishLongMonths[i]);
+        forms.m_shortMonths[i] = shown(locale.monthName(i + 1, QLocale::ShortFormat), EnglishShortMonths[i]);
+        forms.m_longMonths[i] = shown(locale.standaloneMonthName(i + 1, QLocale::LongFormat), EnglishLongMonths[i]);
     }
     forms.setDateFormat(numericDateFormat(locale.dateFormat(QLocale::ShortFormat)));
 

@@ -28,7 +28,12 @@ public:
     QDate toDate(const QString &text) const;
     QString timeText(QTime time) const;
 
-    // Weekdays are numbered 1 (Sunday) to 7 (Saturday), months 1 to 12.
+    // Weekdays are numbered 1 (Sunday) to 7 (Saturday), months 1 to 12. The
+    // short weekday name is written into the message file, so it is the
+    // English one where the file cannot hold the locale's; the other names
+    // are only shown on screen (the clock, the calendar panels, the month of
+    // an "M" line) and are always the locale's. English stands in only where
+    // the locale has no name.
     const QString &shortDayName(int weekday) const { return m_shortDays[weekday - 1]; }
     const QString &longDayName(int weekday) const { return m_longDays[weekday - 1]; }
     const QString &shortMonthName(int month) const { return m_shortMonths[month - 1]; }

@@ -7,16 +7,49 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace qd {
 
 namespace {
 const char *const FixedWidthProperty = "qdFixedWidth";
+
+// The face the layout was drawn with is not on Linux, and fontconfig's own
+// choice for it (DejaVu Sans) is wider than the layout allows. Liberation
+// Sans (Debian's fonts-liberation) stands in: at 13 pixels its texts are as
+// wide as the layout's self-sized labels ("Go to month" 71.5 pixels against
+// the layout's 71, "Date showing" 78.7 against 81), where DejaVu Sans runs
+// 10 to 15 per cent wider and Liberation Sans Narrow 18 per cent narrower.
+void substituteWindowFace()
+{
+    static const bool done = [] {
+        QFont::insertSubstitution(WindowFontName, QStringLiteral("Liberation Sans"));
+        return true;
+    }();
+    Q_UNUSED(done);
 }
+} // namespace
 
 QFont windowFont()
 {
+    substituteWindowFace();
     QFont font(WindowFontName);
     font.setPixelSize(13);
+    return font;
+}
+
+int layoutPixels(int points)
+{
+    // 120 pixels per inch, 72 points per inch; kept within what a font can be.
+    return int(qBound(1.0, std::round(points * 120.0 / 72.0), 32767.0));
+}
+
+QFont layoutFont(const QString &face, int points)
+{
+    substituteWindowFace();
+    QFont font(face);
+    if (points > 0)
+        font.setPixelSize(layoutPixels(points));
     return font;
 }
 

@@ -14,6 +14,12 @@ namespace qd {
 
 // The font of both windows: "MS Sans Serif", 13 pixels high.
 QFont windowFont();
+// A font as the files store it, a face and a size in points, at the layout's
+// 120 pixels per inch: 8 points are the window font's 13 pixels. A size that
+// is no size (a hand-edited file) leaves the size as it is.
+QFont layoutFont(const QString &face, int points);
+// The pixels of a size in points at 120 pixels per inch.
+int layoutPixels(int points);
 
 enum class Border { Raised, Sunken, Double };
 

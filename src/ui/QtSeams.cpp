@@ -7,12 +7,59 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <limits>
 
 namespace qd {
 
 namespace {
 const QString AppTitle = QStringLiteral("Quillday");
+
+// A box is as tall as its wrapped text: a question quoting a message of
+// 3,000 words was 7,000 pixels high, its buttons far off the screen. The text
+// shown keeps its start and its end and gives up its middle to an ellipsis
+// until the box fits the screen; only the box's copy is shortened, never
+// the message or name it quotes.
+QString fitOnScreen(const QString &text, const QWidget *owner)
+{
+    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return text;
+    const QRect area = screen->availableGeometry();
+    // The box wraps its text at about half the screen's width, 500 pixels at
+    // most, beside its icon; the title bar, margins and buttons take the rest.
+    const int width = qMax(100, qMin(area.width() / 2, 500) - 120);
+    const int room = qMax(100, area.height() - 200);
+    const QFontMetrics metrics(QApplication::font("QLabel"));
+    auto height = [&](const QString &t) {
+        const QRect bounds(0, 0, width, std::numeric_limits<int>::max() / 2);
+        // Words that do not fit a line are broken anywhere, as the box does.
+        return qMax(metrics.boundingRect(bounds, Qt::TextWordWrap, t).height(),
+                    metrics.boundingRect(bounds, Qt::TextWrapAnywhere, t).height());
+    };
+    if (height(text) <= room)
+        return text;
+    auto keep = [&](qsizetype n) {
+        qsizetype head = n, tail = n;
+        if (head > 0 && text.at(head - 1).isHighSurrogate())
+            --head;
+        if (tail > 0 && text.at(text.size() - tail).isLowSurrogate())
+            --tail;
+        return text.left(head) + QChar(0x2026) + text.right(tail);
+    };
+    qsizetype lo = 0, hi = text.size() / 2;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (height(keep(mid)) <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return keep(lo);
 }
+
+} // namespace
 
 QWidget *QtPrompter::owner() const
 {
@@ -25,14 +72,17 @@ QWidget *QtPrompter::owner() const
 
 void QtPrompter::error(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, AppTitle, text + QLatin1Char('.'), QMessageBox::Ok, owner());
+    QWidget *over = owner();
+    QMessageBox box(QMessageBox::Critical, AppTitle, fitOnScreen(text + QLatin1Char('.'), over), QMessageBox::Ok,
+                    over);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 void QtPrompter::notice(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, AppTitle, text, QMessageBox::Ok, owner());
+    QWidget *over = owner();
+    QMessageBox box(QMessageBox::NoIcon, AppTitle, fitOnScreen(text, over), QMessageBox::Ok, over);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -40,9 +90,10 @@ void QtPrompter::notice(const QString &text)
 bool QtPrompter::ask(Question kind, const QString &text)
 {
     const bool yesNo = kind == Question::YesNo;
+    QWidget *over = owner();
     QMessageBox box(yesNo ? QMessageBox::Information : QMessageBox::Question,
-                    yesNo ? QStringLiteral("Information") : QStringLiteral("Confirm"), text, QMessageBox::NoButton,
-                    owner());
+                    yesNo ? QStringLiteral("Information") : QStringLiteral("Confirm"), fitOnScreen(text, over),
+                    QMessageBox::NoButton, over);
     box.setTextFormat(Qt::PlainText);
     QPushButton *first = box.addButton(yesNo ? QStringLiteral("&Yes") : QStringLiteral("OK"),
                                        yesNo ? QMessageBox::YesRole : QMessageBox::AcceptRole);

@@ -169,6 +169,10 @@ void TestMessageCommands::nothingSelectedDoesNothing()
     fx.putFile(MessFileName, bytes);
     TMF &mf = fx.start();
     showAddRem(mf);
+    // A reload empties the selection; the buttons stay on until the next tick.
+    clickRow(mf, 0);
+    mf.CalChange();
+    QVERIFY(!mf.AMList->selectionModel()->hasSelection());
     QVERIFY(mf.ChangeM->isEnabled());
     QVERIFY(mf.RemoveM->isEnabled());
     fx.prompter.answerAsk(true);

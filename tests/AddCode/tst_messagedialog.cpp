@@ -85,13 +85,19 @@ void TestMessageDialog::addOpensOnToday()
     QCOMPARE(af->focusWidget(), af->MessIn);
 
     // A window of its own, fixed in size, with no title-bar buttons and its
-    // own font; the colours come from the appearance values.
+    // own font; the colours come from the appearance values. It draws its
+    // title bar itself, above a client area of 406 x 293, and asks the window
+    // manager for no frame, since a window manager's frame brings buttons.
     QVERIFY(af->isWindow());
-    QCOMPARE(af->size(), QSize(406, 293));
+    QCOMPARE(af->Client->size(), QSize(406, 293));
+    QVERIFY(af->rect().contains(af->Client->geometry()));
+    QCOMPARE(af->MessIn->parentWidget(), af->Client);
     QCOMPARE(af->minimumSize(), af->maximumSize());
     const Qt::WindowFlags flags = af->windowFlags();
     QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(flags & Qt::FramelessWindowHint);
     QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint)));
+    QCOMPARE(af->parentWidget(), &mf); // transient for the main window
     QCOMPARE(af->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(af->font().pixelSize(), 13);
     QCOMPARE(af->MessIn->font().pixelSize(), 13);

@@ -160,7 +160,8 @@ void TestAppearance::fontChooser()
     QCOMPARE(mf.look().fontSize, 12);
     QCOMPARE(mf.look().fontColour, SysWindowText);
     QCOMPARE(mf.ExBox->font().family(), QString("DejaVu Serif"));
-    QCOMPARE(mf.ExBox->font().pointSize(), 12);
+    // 12 points at the layout's 120 pixels per inch.
+    QCOMPARE(mf.ExBox->font().pixelSize(), 20);
     QVERIFY(!mf.ExBox->font().bold());
     QVERIFY(!mf.ExBox->font().underline());
     QVERIFY(mf.TMMem->font().family() != QString("DejaVu Serif")); // until UDAll
@@ -233,7 +234,7 @@ void TestAppearance::udallReachesItsTableOnly()
         QCOMPARE(w->palette().color(QPalette::Base), page);
         QCOMPARE(w->palette().color(QPalette::Text), text);
         QCOMPARE(w->font().family(), QString("DejaVu Serif"));
-        QCOMPARE(w->font().pointSize(), 13);
+        QCOMPARE(w->font().pixelSize(), 22); // 13 points at 120 pixels per inch
     }
     for (QWidget *w : QList<QWidget *>{mf.SList, mf.KeyMem, mf.BetaMem}) {
         QCOMPARE(w->palette().color(QPalette::Base), page);

@@ -284,9 +284,17 @@ void TestConvert::names_data()
     QTest::newRow("fr_FR accent kept") << "fr_FR" << "longMonth" << 2 << QString::fromUtf8("f\u00e9vrier");
     QTest::newRow("pl_PL name that fits") << "pl_PL" << "shortDay" << 2 << "pon.";
     QTest::newRow("pl_PL name that does not fit") << "pl_PL" << "shortDay" << 4 << "Wed";
-    QTest::newRow("ru_RU weekday") << "ru_RU" << "longDay" << 1 << "Sunday";
-    QTest::newRow("ru_RU month") << "ru_RU" << "shortMonth" << 3 << "Mar";
-    QTest::newRow("ja_JP month") << "ja_JP" << "longMonth" << 3 << "March";
+    // Only the short weekday name goes into the message file ("W" records):
+    // it is English where the file cannot hold the locale's. Every other
+    // name is only shown, and is the locale's; a full name stands alone.
+    QTest::newRow("ru_RU short weekday for the file") << "ru_RU" << "shortDay" << 1 << "Sun";
+    QTest::newRow("ru_RU weekday") << "ru_RU" << "longDay" << 1 << QString::fromUtf8("воскресенье");
+    QTest::newRow("ru_RU month") << "ru_RU" << "shortMonth" << 3 << QString::fromUtf8("мар.");
+    QTest::newRow("ru_RU full month stands alone") << "ru_RU" << "longMonth" << 3 << QString::fromUtf8("март");
+    QTest::newRow("pl_PL full month stands alone") << "pl_PL" << "longMonth" << 3 << QString::fromUtf8("marzec");
+    QTest::newRow("ja_JP month") << "ja_JP" << "longMonth" << 3 << QString::fromUtf8("3月");
+    QTest::newRow("ar_EG month") << "ar_EG" << "longMonth" << 3 << QString::fromUtf8("مارس");
+    QTest::newRow("ar_EG weekday") << "ar_EG" << "longDay" << 1 << QString::fromUtf8("الأحد");
     QTest::newRow("C") << "C" << "shortMonth" << 9 << "Sep";
 }
 

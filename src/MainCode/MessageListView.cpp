@@ -1,0 +1,86 @@
+#include "MessageListView.h"
+
+#include <QStyledItemDelegate>
+#include <QTimerEvent>
+
+namespace {
+
+// Every display line is as wide as the list, so the entries fill one column
+// at a time and further columns are reached by scrolling sideways.
+class FullWidthDelegate : public QStyledItemDelegate {
+public:
+    explicit FullWidthDelegate(QListView *view)
+        : QStyledItemDelegate(view), m_view(view) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(m_view->viewport()->width(), option.fontMetrics.height() + 2);
+    }
+
+private:
+    QListView *m_view;
+};
+
+} // namespace
+
+MessageListView::MessageListView(QWidget *parent)
+    : QListView(parent)
+{
+    setFlow(QListView::TopToBottom);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(4096);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setItemDelegate(new FullWidthDelegate(this));
+}
+
+void MessageListView::showRow(int row)
+{
+    m_pendingRow = row;
+    showPendingRow();
+}
+
+void MessageListView::doItemsLayout()
+{
+    QListView::doItemsLayout();
+    showPendingRow();
+}
+
+void MessageListView::reset()
+{
+    m_pendingRow = -1;
+    QListView::reset();
+}
+
+// Each further batch is laid out from the view's own timer.
+void MessageListView::timerEvent(QTimerEvent *event)
+{
+    QListView::timerEvent(event);
+    showPendingRow();
+}
+
+void MessageListView::showPendingRow()
+{
+    // Asking for a row's place lays out what is pending, which lands here again.
+    if (m_pendingRow < 0 || m_showing || !model())
+        return;
+    const QModelIndex index = model()->index(m_pendingRow, 0);
+    if (!index.isValid()) {
+        m_pendingRow = -1;
+        return;
+    }
+    m_showing = true;
+    const bool laidOut = visualRect(index).isValid();
+    m_showing = false;
+    if (!laidOut)
+        return;
+    m_pendingRow = -1;
+    // The current row, not a selection: the keys go on from there, and
+    // Remove and Change stay off until the user selects a line.
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index);
+}
