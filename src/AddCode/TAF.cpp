@@ -66,8 +66,10 @@ protected:
         opt.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
         opt.subControls = QStyle::SC_TitleBarLabel;
         const bool active = window()->isActiveWindow();
-        opt.titleBarState = active ? Qt::WindowActive : Qt::WindowNoState;
+        // The styles read the active state from both fields, as a sub-window sets them.
+        opt.titleBarState = active ? int(Qt::WindowActive) | int(QStyle::State_Active) : int(Qt::WindowNoState);
         opt.state.setFlag(QStyle::State_Active, active);
+        opt.palette.setCurrentColorGroup(active ? QPalette::Active : QPalette::Inactive);
         QPainter painter(this);
         style()->drawComplexControl(QStyle::CC_TitleBar, &opt, &painter, this);
     }

@@ -1,0 +1,376 @@
+// The main window with the keyboard alone: the focus at start, Tab and
+// Shift+Tab round each page's keyboard order and the jotter, the access keys
+// and Ctrl+Tab, each key sent where the focus is. Tabs never land in a text
+// and never change a file.
+#include "AppFixture.h"
+#include "Constants.h"
+#include "DataFiles.h"
+#include "KeyDriver.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace qd;
+using namespace qd::keys;
+using testing::linesOf;
+using testing::rec;
+
+namespace {
+
+enum PageNo { TodayPage, AddRemPage, PrefsPage, InfoPage };
+
+struct Files {
+    bool jotter = true;
+    bool calendar = false;
+    bool messagesToday = true;
+};
+
+const QStringList AllFiles = {MessFileName, PrefFileName, JotFileName, SchFileName};
+
+void putFiles(AppFixture &fx, const Files &f)
+{
+    // The clock says Sunday 20 December 2026: daily messages fall on it.
+    fx.putFile(MessFileName, f.messagesToday ? rec("D", "bins") + rec("D", "post") + rec("N01/01/2000", "old")
+                                             : rec("N01/01/2000", "old") + rec("N02/01/2000", "older"));
+    QByteArrayList prefs;
+    if (f.jotter)
+        prefs << "Jotter";
+    if (f.calendar)
+        prefs << "CalOn";
+    prefs << "RunTimes" << "4";
+    fx.putFile(PrefFileName, linesOf(prefs));
+    fx.putFile(JotFileName, "notes\r\n");
+}
+
+QMap<QString, QByteArray> files(const AppFixture &fx)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &name : AllFiles)
+        out[name] = fx.file(name);
+    return out;
+}
+
+// What the files hold after a start and an Escape with no other key.
+QMap<QString, QByteArray> untouched(const Files &f)
+{
+    AppFixture fx;
+    putFiles(fx, f);
+    TMF &mf = fx.start();
+    if (!showActive(&mf))
+        qFatal("the window did not become active");
+    press(Qt::Key_Escape);
+    return files(fx);
+}
+
+// From the focus at start to the first stop of the page, by Ctrl+Tab.
+void goToPage(TMF &mf, int page)
+{
+    for (int i = 0; i < page; ++i)
+        nextPage();
+    QCOMPARE(mf.Page->currentIndex(), page);
+}
+
+const QStringList CalendarStops = {"Cal", "DecMonth", "IncMonth", "DecYear", "IncYear"};
+const QStringList PrefsStops = {"ExBox", "FormCol", "FontCol", "JotCol", "ChPageCol", "ChFont", "ResetCols",
+                                "Jotter", "Clock", "SList", "AddSch", "RemSch", "AppSch"};
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpFocusShows();
+    void tabCycle_data();
+    void tabCycle();
+    void jotterSwitchedOffTakesTheFocusAlong();
+    void accessKeys_data();
+    void accessKeys();
+    void ctrlTabTurnsPagesFromEveryStop();
+    void exampleBoxEnteredByTab();
+};
+
+// The window opens with the focus on the Today page's first stop, and the
+// user sees it there: a text cursor in the day's messages.
+void TestKeyboard::startUpFocusShows()
+{
+    QApplication::setCursorFlashTime(0); // a cursor that does not blink
+    AppFixture fx;
+    putFiles(fx, {});
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    QCOMPARE(focusName(), QStringLiteral("TMMem"));
+    QCOMPARE(mf.Page->currentWidget(), mf.Today);
+    const QImage focused = mf.TMMem->viewport()->grab().toImage();
+    tab();
+    QCOMPARE(focusName(), QStringLiteral("TodayBut"));
+    const QImage left = mf.TMMem->viewport()->grab().toImage();
+    QVERIFY2(focused != left, "no focus mark in the day's messages");
+    QApplication::setCursorFlashTime(1000);
+}
+
+void TestKeyboard::tabCycle_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("jotter");
+    QTest::addColumn<bool>("calendar");
+    QTest::addColumn<bool>("messagesToday");
+    QTest::addColumn<bool>("keyShown");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QStringList>("cycle");
+
+    const QStringList jot{"Jot"};
+    QTest::newRow("Today, jotter on") << int(TodayPage) << true << false << true << false << false
+                                      << QStringList{"TMMem", "TodayBut", "ShowCal", "PrintBut", "Jot"};
+    QTest::newRow("Today, jotter off, calendar shown")
+        << int(TodayPage) << false << true << true << false << false
+        << (QStringList{"TMMem"} + CalendarStops + QStringList{"TodayBut", "ShowCal", "PrintBut"});
+    QTest::newRow("Today, no message today, so no Print")
+        << int(TodayPage) << true << false << false << false << false
+        << QStringList{"TMMem", "TodayBut", "ShowCal", "Jot"};
+    // Remove and Change are off while nothing is selected.
+    QTest::newRow("Add/Remove, nothing selected, jotter on")
+        << int(AddRemPage) << true << false << true << false << false
+        << QStringList{"AMList", "AddM", "ToggleKey", "Jot"};
+    QTest::newRow("Add/Remove, a line selected, key shown, jotter off")
+        << int(AddRemPage) << false << false << true << true << true
+        << QStringList{"AMList", "AddM", "RemoveM", "ChangeM", "KeyMem", "ToggleKey"};
+    QTest::newRow("Add/Remove, a line selected, key shown, jotter on")
+        << int(AddRemPage) << true << false << true << true << true
+        << QStringList{"AMList", "AddM", "RemoveM", "ChangeM", "KeyMem", "ToggleKey", "Jot"};
+    QTest::newRow("Preferences, jotter on") << int(PrefsPage) << true << false << true << false << false
+                                            << PrefsStops + jot;
+    QTest::newRow("Preferences, jotter off") << int(PrefsPage) << false << false << true << false << false
+                                             << PrefsStops;
+    // The inner tab row of the Information page is no stop either.
+    QTest::newRow("Information, jotter on") << int(InfoPage) << true << false << true << false << false
+                                            << QStringList{"StartScroll", "InfMem", "Jot"};
+    QTest::newRow("Information, jotter off") << int(InfoPage) << false << false << true << false << false
+                                             << QStringList{"StartScroll", "InfMem"};
+}
+
+void TestKeyboard::tabCycle()
+{
+    QFETCH(int, page);
+    QFETCH(bool, jotter);
+    QFETCH(bool, calendar);
+    QFETCH(bool, messagesToday);
+    QFETCH(bool, keyShown);
+    QFETCH(bool, selected);
+    QFETCH(QStringList, cycle);
+
+    const Files f{jotter, calendar, messagesToday};
+    AppFixture fx;
+    putFiles(fx, f);
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    QCOMPARE(mf.height(), jotter ? 430 : 318);
+    QCOMPARE(focusName(), QStringLiteral("TMMem"));
+    goToPage(mf, page);
+    QCOMPARE(focusName(), cycle.first());
+    if (keyShown) {
+        press(Qt::Key_Question, Qt::AltModifier);
+        QTRY_VERIFY(mf.KeyPan->isVisible());
+    }
+    if (selected) {
+        press(Qt::Key_Down);
+        QVERIFY(mf.AMList->selectionModel()->hasSelection());
+    }
+    QCOMPARE(focusName(), cycle.first());
+    const QString keyText = mf.KeyMem->toPlainText();
+
+    QCOMPARE(tabs(int(cycle.size())), forwardFromFirst(cycle));
+    QCOMPARE(tabs(int(cycle.size()), true), backwardFromFirst(cycle));
+    // Twice round, to be sure the cycle closes on itself both ways.
+    QCOMPARE(tabs(int(cycle.size()) * 2), forwardFromFirst(cycle) + forwardFromFirst(cycle));
+
+    // Every stop let Tab go by: no text took a tab, and the quit writes the
+    // files just as a quit without the keys does.
+    QCOMPARE(mf.KeyMem->toPlainText(), keyText);
+    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+    QVERIFY(fx.prompter.shown.empty());
+    press(Qt::Key_Escape);
+    QCOMPARE(fx.processEnds(), 1);
+    QCOMPARE(files(fx), untouched(f));
+}
+
+// Switched off from the page menu while the user writes in it, the jotter
+// gives the focus back to the page: what comes next is not typed unseen.
+void TestKeyboard::jotterSwitchedOffTakesTheFocusAlong()
+{
+    AppFixture fx;
+    putFiles(fx, {});
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    goToPage(mf, PrefsPage);
+    backTab();
+    QCOMPARE(focusName(), QStringLiteral("Jot"));
+    mf.JotOff->trigger();
+    mf.Timer3Timer();
+    QCOMPARE(mf.height(), 318);
+    QCOMPARE(focusName(), QStringLiteral("ExBox"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+    QCOMPARE(tabs(int(PrefsStops.size())), forwardFromFirst(PrefsStops));
+    // On again, it is the last stop once more.
+    mf.JotOn->trigger();
+    mf.Timer3Timer();
+    QCOMPARE(tabs(1, true), QStringList{"Jot"});
+}
+
+void TestKeyboard::accessKeys_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("clicked");
+    QTest::addColumn<QString>("focus"); // where the focus goes; empty: it stays
+
+    QTest::newRow("Today: Alt+T, Today") << int(TodayPage) << int(Qt::Key_T) << QStringList{"TodayBut"} << "";
+    QTest::newRow("Today: Alt+D, Date>>") << int(TodayPage) << int(Qt::Key_D) << QStringList{"ShowCal"} << "";
+    QTest::newRow("Add/Remove: Alt+A, Add") << int(AddRemPage) << int(Qt::Key_A) << QStringList{"AddM"} << "";
+    QTest::newRow("Add/Remove: Alt+R, Remove") << int(AddRemPage) << int(Qt::Key_R) << QStringList{"RemoveM"}
+                                               << "";
+    QTest::newRow("Add/Remove: Alt+C, Change") << int(AddRemPage) << int(Qt::Key_C) << QStringList{"ChangeM"}
+                                               << "";
+    QTest::newRow("Add/Remove: Alt+?, the key") << int(AddRemPage) << int(Qt::Key_Question)
+                                                << QStringList{"ToggleKey"} << "";
+    QTest::newRow("Preferences: Alt+F, Form") << int(PrefsPage) << int(Qt::Key_F) << QStringList{"FormCol"} << "";
+    QTest::newRow("Preferences: Alt+O, Font colour") << int(PrefsPage) << int(Qt::Key_O) << QStringList{"FontCol"}
+                                                     << "";
+    QTest::newRow("Preferences: Alt+R, Reset") << int(PrefsPage) << int(Qt::Key_R) << QStringList{"ResetCols"}
+                                               << "";
+    // A check box takes the focus as it is ticked.
+    QTest::newRow("Preferences: Alt+J, Jotter") << int(PrefsPage) << int(Qt::Key_J) << QStringList{"Jotter"}
+                                                << "Jotter";
+    QTest::newRow("Preferences: Alt+L, Clock") << int(PrefsPage) << int(Qt::Key_L) << QStringList{"Clock"}
+                                               << "Clock";
+    // "Jo&tter" and "Fon&t" share their key: it moves the focus between
+    // them and presses neither.
+    QTest::newRow("Preferences: Alt+T, shared") << int(PrefsPage) << int(Qt::Key_T) << QStringList{} << "JotCol";
+    QTest::newRow("Information: Alt+S, Start") << int(InfoPage) << int(Qt::Key_S) << QStringList{"StartScroll"}
+                                               << "";
+}
+
+void TestKeyboard::accessKeys()
+{
+    QFETCH(int, page);
+    QFETCH(int, key);
+    QFETCH(QStringList, clicked);
+    QFETCH(QString, focus);
+
+    AppFixture fx;
+    putFiles(fx, {});
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    goToPage(mf, page);
+    if (page == AddRemPage) {
+        press(Qt::Key_Down); // a line selected turns Remove and Change on
+        QVERIFY(mf.RemoveM->isEnabled());
+    }
+    const QString before = focusName();
+    ClickLog log(&mf);
+    press(Qt::Key(key), Qt::AltModifier);
+    if (clicked.isEmpty()) {
+        QTest::qWait(300); // a click would have come by now
+        QCOMPARE(log.clicks, clicked);
+        QCOMPARE(focusName(), focus);
+        press(Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(focusName(), QStringLiteral("ChFont"));
+        press(Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(focusName(), focus);
+        QCOMPARE(log.clicks, clicked);
+        return;
+    }
+    QTRY_COMPARE(log.clicks, clicked);
+    QCOMPARE(mf.Page->currentIndex(), page);
+    if (fx.af()->isVisible()) {
+        // Add and Change open the dialog; Escape there brings the window back.
+        QVERIFY(QTest::qWaitForWindowActive(fx.af()));
+        press(Qt::Key_Escape);
+        QVERIFY(fx.af()->isHidden());
+        QVERIFY(mf.isVisible());
+    } else {
+        QCOMPARE(focusName(), focus.isEmpty() ? before : focus);
+    }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages from every stop, those of the
+// Information page's own page control too, and type nothing; coming back,
+// the focus is where it was.
+void TestKeyboard::ctrlTabTurnsPagesFromEveryStop()
+{
+    AppFixture fx;
+    putFiles(fx, {true, true, true});
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    const QList<QStringList> stops = {
+        QStringList{"TMMem"} + CalendarStops + QStringList{"TodayBut", "ShowCal", "PrintBut"},
+        {"AMList", "AddM", "RemoveM", "ChangeM", "KeyMem", "ToggleKey"},
+        PrefsStops,
+        {"StartScroll", "InfMem"}};
+    for (int page = 0; page < 4; ++page) {
+        QCOMPARE(mf.Page->currentIndex(), page);
+        if (page == AddRemPage) {
+            press(Qt::Key_Down);
+            press(Qt::Key_Question, Qt::AltModifier);
+            QTRY_VERIFY(mf.KeyPan->isVisible());
+        }
+        const QString keyText = mf.KeyMem->toPlainText();
+        for (const QString &stop : stops[page]) {
+            QCOMPARE(focusName(), stop);
+            nextPage();
+            QCOMPARE(mf.Page->currentIndex(), (page + 1) % 4);
+            previousPage();
+            QCOMPARE(mf.Page->currentIndex(), page);
+            QCOMPARE(focusName(), stop);
+            previousPage();
+            QCOMPARE(mf.Page->currentIndex(), (page + 3) % 4);
+            nextPage();
+            QCOMPARE(focusName(), stop);
+            tab();
+        }
+        QCOMPARE(focusName(), QStringLiteral("Jot"));
+        QCOMPARE(mf.KeyMem->toPlainText(), keyText);
+        tab();
+        // From the first stop on to the next page.
+        nextPage();
+    }
+    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+}
+
+// The example box shows its sample unselected when Tab enters it, and its
+// start when the font is large.
+void TestKeyboard::exampleBoxEnteredByTab()
+{
+    AppFixture fx;
+    putFiles(fx, {});
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    Appearance look = mf.look();
+    look.fontSize = 30;
+    mf.setLook(look);
+    goToPage(mf, PrefsPage);
+    QCOMPARE(focusName(), QStringLiteral("ExBox"));
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(!mf.ExBox->hasSelectedText());
+        QCOMPARE(mf.ExBox->cursorPosition(), 0);
+        // The start of the text is in sight: its first letter lies at the left.
+        const QRect cursor = mf.ExBox->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY2(cursor.center().x() >= 0 && cursor.center().x() < 12, qPrintable(QString::number(cursor.center().x())));
+        QVERIFY(mf.ExBox->fontMetrics().horizontalAdvance(mf.ExBox->text()) > mf.ExBox->width());
+        tabs(int(PrefsStops.size()) + 1); // round again, jotter included
+        QCOMPARE(focusName(), QStringLiteral("ExBox"));
+    }
+    backTab();
+    tab();
+    QVERIFY(!mf.ExBox->hasSelectedText());
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
