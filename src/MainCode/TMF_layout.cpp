@@ -61,12 +61,12 @@ protected:
 // have a text short enough to take one stop more. The first stop lies
 // between the longest of those and the shortest of the others, the second
 // one just after the longest first-column text, so both kinds of line meet
-// in one second column, whatever the face's widths.
-void setKeyTabStops(QPlainTextEdit *memo)
+// in one second column, whatever the face's widths. The stops are set before
+// the text, so that the box never lays it out wider than it is.
+void setKeyText(QPlainTextEdit *memo, const QStringList &lines)
 {
     const QFontMetricsF metrics(memo->font());
     qreal twoTabs = 0, oneTab = std::numeric_limits<qreal>::max(), widest = 0;
-    const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (tab < 0)
@@ -78,13 +78,15 @@ void setKeyTabStops(QPlainTextEdit *memo)
         else
             oneTab = qMin(oneTab, width);
     }
-    if (twoTabs >= oneTab)
-        return; // no stop can part them: the face's default stops stay
-    const qreal gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 2;
-    QTextOption option = memo->document()->defaultTextOption();
-    option.setTabs({QTextOption::Tab((twoTabs + oneTab) / 2, QTextOption::LeftTab),
-                    QTextOption::Tab(qMax(widest + gap, oneTab + 1), QTextOption::LeftTab)});
-    memo->document()->setDefaultTextOption(option);
+    // Where no stop can part them, the face's default stops stay.
+    if (twoTabs < oneTab) {
+        const qreal gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 2;
+        QTextOption option = memo->document()->defaultTextOption();
+        option.setTabs({QTextOption::Tab((twoTabs + oneTab) / 2, QTextOption::LeftTab),
+                        QTextOption::Tab(qMax(widest + gap, oneTab + 1), QTextOption::LeftTab)});
+        memo->document()->setDefaultTextOption(option);
+    }
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 QWidget *makePage(QTabWidget *tabs, const char *name, const QString &caption)
@@ -206,13 +208,12 @@ void TMF::buildAddRemPage()
     KeyHead = makeLabel(KeyPan, "KeyHead", QRect(8, 8, 313, 16), QStringLiteral("A key to the dates"), true);
     KeyMem = makeMemo(KeyPan, "KeyMem", QRect(8, 32, 313, 113), false);
     KeyMem->setLineWrapMode(QPlainTextEdit::NoWrap);
-    KeyMem->setPlainText(QStringLiteral("[N] <Date>\tOne date only\n"
-                                        "[D]\t\tEvery day\n"
-                                        "[W] (DOW)\tSpecified day of week\n"
-                                        "[M] (Mon)\t\tSpecified month\n"
-                                        "[Y] <Date>\t\tSpecified day and month\n"
-                                        "\t\t(ignore year; used internally)"));
-    setKeyTabStops(KeyMem);
+    setKeyText(KeyMem, {QStringLiteral("[N] <Date>\tOne date only"),
+                        QStringLiteral("[D]\t\tEvery day"),
+                        QStringLiteral("[W] (DOW)\tSpecified day of week"),
+                        QStringLiteral("[M] (Mon)\t\tSpecified month"),
+                        QStringLiteral("[Y] <Date>\t\tSpecified day and month"),
+                        QStringLiteral("\t\t(ignore year; used internally)")});
     KeyPan->hide();
 }
 

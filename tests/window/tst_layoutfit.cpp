@@ -1,0 +1,441 @@
+// What the layout shows at the program's font: every label's and button's
+// text inside what its parents show of it, with 65,535 messages, the key to
+// the dates in two columns, the stored font sizes at 120 pixels per inch, the
+// first frame, the list keeping the user's place after an edit, boxes that
+// fit the screen, and the locale's names on screen.
+#include "Constants.h"
+#include "DialogDriver.h"
+#include "Isolation.h"
+#include "KeyDriver.h"
+#include "MessageListModel.h"
+#include "PlainWidgets.h"
+#include "QtSeams.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using namespace qd;
+using namespace qd::keys;
+using testing::linesOf;
+
+namespace {
+
+// The part of w that its parents show, in w's coordinates.
+QRect shownPart(const QWidget *w)
+{
+    QRect shown = w->rect();
+    for (const QWidget *c = w; !c->isWindow(); c = c->parentWidget()) {
+        const QWidget *p = c->parentWidget();
+        shown &= QRect(w->mapFrom(p, p->contentsRect().topLeft()), p->contentsRect().size());
+    }
+    return shown;
+}
+
+// Where a label draws its one line of text, in its own coordinates.
+QRect textRect(const QLabel *label)
+{
+    const QFontMetrics metrics(label->font());
+    const QRect inside = label->contentsRect();
+    const int width = metrics.horizontalAdvance(label->text());
+    const int left = label->alignment() & Qt::AlignHCenter ? inside.left() + (inside.width() - width) / 2
+                                                          : inside.left();
+    return QRect(left, inside.top(), width, metrics.height());
+}
+
+// Labels and buttons of a window whose text does not show whole; across
+// only, for labels meant to move out of sight up and down (the scroller's).
+QStringList clipped(const QWidget *window, bool acrossOnly = false)
+{
+    QStringList out;
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(window) || label->text().isEmpty())
+            continue;
+        QRect text = textRect(label);
+        QRect shown = shownPart(label);
+        if (acrossOnly) {
+            text.setTop(shown.top());
+            text.setBottom(shown.bottom());
+        }
+        if (!label->rect().contains(text) || !shown.contains(text))
+            out << QStringLiteral("%1 \"%2\": text %3 wide in %4 shown of %5").arg(label->objectName(), label->text())
+                       .arg(text.width()).arg(shownPart(label).width()).arg(label->width());
+    }
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(window) || button->text().isEmpty() || button->objectName().isEmpty())
+            continue;
+        // What the style needs for the caption, its frame or box included.
+        const int needs = button->sizeHint().width();
+        const int caption = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
+        const int wanted = qobject_cast<const QCheckBox *>(button) ? needs : caption + 6;
+        if (wanted > button->width() || shownPart(button) != button->rect())
+            out << QStringLiteral("%1 \"%2\": needs %3 of %4").arg(button->objectName(), button->text()).arg(wanted)
+                       .arg(button->width());
+    }
+    return out;
+}
+
+QByteArray manyDailyMessages(int n)
+{
+    QByteArray file;
+    file.reserve(n * 12);
+    for (int i = 0; i < n; ++i)
+        file += testing::rec("D", QByteArray::number(i));
+    return file;
+}
+
+bool laidOutInView(const QListView *list, int row)
+{
+    const QRect r = list->visualRect(list->model()->index(row, 0));
+    return r.isValid() && list->viewport()->rect().contains(r.center());
+}
+
+} // namespace
+
+#define QD_ALL_SHOWN(list)                                                   \
+    do {                                                                     \
+        const QStringList qd_clipped_ = (list);                              \
+        QVERIFY2(qd_clipped_.isEmpty(), qPrintable(qd_clipped_.join("; "))); \
+    } while (false)
+
+class TestLayoutFit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void storedSizesAt120PixelsPerInch_data();
+    void storedSizesAt120PixelsPerInch();
+    void textsFitWith65535Messages();
+    void keyFormsTwoColumns();
+    void checkBoxesAtTheirPlaces();
+    void firstFrameShowsTheTick_data();
+    void firstFrameShowsTheTick();
+    void listKeepsThePlace_data();
+    void listKeepsThePlace();
+    void longQuestionFitsTheScreen();
+    void namesOnScreenAreTheLocales_data();
+    void namesOnScreenAreTheLocales();
+};
+
+// The window font stands in as Liberation Sans (fonts-liberation), the face
+// whose widths the layout was drawn for.
+void TestLayoutFit::initTestCase()
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+        QD_CANNOT_RUN("Liberation Sans is not installed (scripts/setup.sh installs fonts-liberation)");
+    QCOMPARE(QFontInfo(windowFont()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontInfo(windowFont()).pixelSize(), 13);
+}
+
+void TestLayoutFit::storedSizesAt120PixelsPerInch_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("8 points, the window font's 13 pixels") << 8 << 13;
+    QTest::newRow("12 points") << 12 << 20;
+    QTest::newRow("72 points, an inch") << 72 << 120;
+}
+
+// The day's messages, the list and the example box are drawn at the stored
+// size as the layout measures it, the window font's 13 pixels for 8 points.
+void TestLayoutFit::storedSizesAt120PixelsPerInch()
+{
+    QFETCH(int, points);
+    QFETCH(int, pixels);
+    AppFixture fx;
+    fx.putFile(PrefFileName, linesOf({"Jotter", "FontSize", QByteArray::number(points), "RunTimes", "0"}));
+    TMF &mf = fx.start();
+    for (QWidget *w : QList<QWidget *>{mf.TMMem, mf.AMList, mf.ExBox}) {
+        QCOMPARE(w->font().family(), WindowFontName);
+        QCOMPARE(QFontInfo(w->font()).pixelSize(), pixels);
+    }
+    QCOMPARE(QFontInfo(mf.Jot->font()).pixelSize(), 13);
+    QCOMPARE(QFontInfo(mf.TMMem->font()).family(), QFontInfo(mf.Jot->font()).family());
+}
+
+// The longest texts the panels show: 65,535 messages all for today, a
+// Wednesday in September, the run counter at its top, the key shown; each
+// label's and button's text lies inside what its parents show of it.
+void TestLayoutFit::textsFitWith65535Messages()
+{
+    AppFixture fx;
+    fx.clock.set(QDateTime(QDate(2027, 9, 29), QTime(23, 59, 59)));
+    fx.putFile(MessFileName, manyDailyMessages(MaxMessages));
+    fx.putFile(PrefFileName, linesOf({"Jotter", "RunTimes", "65534", "LastLoaded", "23:59:59 on 29/09/2027"}));
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("65535 messages"));
+    QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("65535 for today"));
+    QCOMPARE(mf.DayDisp->text(), QStringLiteral("Wednesday"));
+    QD_ALL_SHOWN(clipped(mf.Today));
+
+    click(mf.ShowCal);
+    QCOMPARE(mf.CalVis->MonthNameDisp->text(), QStringLiteral("September"));
+    QCOMPARE(mf.CalVis->IncYear->text(), QStringLiteral("2028"));
+    QD_ALL_SHOWN(clipped(mf.Today));
+
+    mf.Page->setCurrentWidget(mf.AddRemTab);
+    click(mf.ToggleKey);
+    QD_ALL_SHOWN(clipped(mf.AddRemTab));
+    mf.Page->setCurrentWidget(mf.PrefsTab);
+    QCOMPARE(mf.RunDisp->text(), QStringLiteral("You have loaded Quillday 65535 times."));
+    QD_ALL_SHOWN(clipped(mf.PrefsTab));
+    // Every line of the scroll text, in the scroll panel.
+    mf.Page->setCurrentWidget(mf.InfoTab);
+    for (const QString &line : mf.ScrMem) {
+        setLabelText(mf.Line1, line);
+        QD_ALL_SHOWN(clipped(mf.ScrPan, true));
+    }
+    setLabelText(mf.Line1, QString());
+    QD_ALL_SHOWN(clipped(mf.InfoTab));
+
+    mf.Page->setCurrentWidget(mf.AddRemTab);
+    click(mf.AddM);
+    QVERIFY(fx.af()->isVisible());
+    QD_ALL_SHOWN(clipped(fx.af()));
+}
+
+// The key to the dates: its six lines meet in one second column, whatever
+// number of tabs each has, and all of it shows without scrolling.
+void TestLayoutFit::keyFormsTwoColumns()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    mf.Page->setCurrentWidget(mf.AddRemTab);
+    click(mf.ToggleKey);
+    QTRY_VERIFY(mf.KeyMem->isVisible());
+    QTextDocument *doc = mf.KeyMem->document();
+    QCOMPARE(doc->blockCount(), 6);
+    QList<qreal> second;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        const int after = int(text.lastIndexOf(QLatin1Char('\t'))) + 1;
+        QVERIFY(after > 0);
+        QTextLayout *layout = b.layout();
+        QVERIFY(layout && layout->lineCount() == 1);
+        second << layout->lineAt(0).cursorToX(after);
+        // The first column ends before the second begins.
+        QVERIFY(layout->lineAt(0).cursorToX(after - 1) < second.last());
+    }
+    for (qreal x : second)
+        QVERIFY2(qAbs(x - second.first()) < 0.5, qPrintable(QStringLiteral("second column at %1 and %2")
+                                                                .arg(second.first()).arg(x)));
+    // The box settles its scroll bars once it is laid out at its size.
+    QTRY_VERIFY(!mf.KeyMem->horizontalScrollBar()->isVisible());
+    QVERIFY(!mf.KeyMem->verticalScrollBar()->isVisible());
+    QCOMPARE(mf.KeyMem->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(mf.KeyMem->verticalScrollBar()->maximum(), 0);
+    // The last line shows whole.
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    QVERIFY(mf.KeyMem->cursorRect(end).bottom() < mf.KeyMem->viewport()->height());
+}
+
+void TestLayoutFit::checkBoxesAtTheirPlaces()
+{
+    AppFixture fx;
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    mf.Page->setCurrentWidget(mf.PrefsTab);
+    QCOMPARE(mf.Jotter->geometry(), QRect(32, 8, 73, 25));
+    QCOMPARE(mf.Clock->geometry(), QRect(128, 8, 65, 25));
+    QCOMPARE(mf.Jotter->parentWidget()->objectName(), QStringLiteral("Panel12"));
+}
+
+void TestLayoutFit::firstFrameShowsTheTick_data()
+{
+    QTest::addColumn<QByteArray>("prefs");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("height");
+    QTest::newRow("clock on, jotter off") << linesOf({"Clock", "RunTimes", "0"})
+                                          << "Quillday v3.20 - 09:41:07 - Sunday - 20/12/2026" << 318;
+    QTest::newRow("clock off, jotter on") << linesOf({"Jotter", "RunTimes", "0"}) << "Quillday v3.20" << 430;
+}
+
+// The first frame shows the title, the clock labels and the height of the
+// clock tick, not the layout's placeholders; the window keeps the centre it
+// was placed at with the layout's height.
+void TestLayoutFit::firstFrameShowsTheTick()
+{
+    QFETCH(QByteArray, prefs);
+    QFETCH(QString, title);
+    QFETCH(int, height);
+    AppFixture fx;
+    fx.putFile(PrefFileName, prefs);
+    TMF &mf = fx.start();
+    QCOMPARE(mf.windowTitle(), QStringLiteral(" "));
+    QCOMPARE(mf.height(), 430);
+    mf.move(100, 200);
+    const int centre = mf.geometry().center().y();
+    // Nothing in between: show() returns before the first paint.
+    mf.show();
+    QCOMPARE(mf.windowTitle(), title);
+    QCOMPARE(mf.height(), height);
+    QCOMPARE(mf.width(), 592);
+    QCOMPARE(mf.TimeDisp->text(), QStringLiteral("09:41:07"));
+    QCOMPARE(mf.DayDisp->text(), QStringLiteral("Sunday"));
+    QCOMPARE(mf.DateDisp->text(), QStringLiteral("20/12/2026"));
+    // Give or take the frame the platform puts around it.
+    QVERIFY2(qAbs(mf.geometry().center().y() - centre) <= 3,
+             qPrintable(QStringLiteral("centre %1, was %2").arg(mf.geometry().center().y()).arg(centre)));
+    QCOMPARE(mf.Jot->isVisible(), height == 430);
+}
+
+void TestLayoutFit::listKeepsThePlace_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("shown"); // the row in view afterwards
+    QTest::addColumn<int>("count");
+    QTest::newRow("Change of entry 9000") << "change" << 9000 << 9000 << 10000;
+    QTest::newRow("Add after entry 9000 was selected") << "add" << 9000 << 10000 << 10001;
+    QTest::newRow("Remove of entry 9000") << "remove" << 9000 << 9000 << 9999;
+    QTest::newRow("Remove of the last entry") << "remove" << 9999 << 9998 << 9999;
+    QTest::newRow("Change within the first batch") << "change" << 1000 << 1000 << 10000;
+}
+
+// With more messages than one batch of the list's layout, an edit leaves the
+// list where the user was: on the changed or added message, or on the
+// column where the removed one stood.
+void TestLayoutFit::listKeepsThePlace()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, row);
+    QFETCH(int, shown);
+    QFETCH(int, count);
+    AppFixture fx;
+    fx.putFile(MessFileName, manyDailyMessages(10000));
+    TMF &mf = fx.start();
+    showAddRem(mf);
+    QVERIFY(QTest::qWaitForWindowActive(&mf));
+    QTRY_VERIFY(mf.AMList->visualRect(mf.AMListModel->index(9999, 0)).isValid());
+    mf.AMList->scrollTo(mf.AMListModel->index(row, 0));
+    clickRow(mf, row);
+
+    if (edit == "remove") {
+        fx.prompter.answerAsk(true);
+        click(mf.RemoveM);
+    } else {
+        click(edit == "add" ? mf.AddM : mf.ChangeM);
+        checkOpen(fx, edit == "add" ? QStringLiteral("Add a message") : QStringLiteral("Change a message"));
+        fx.af()->MessIn->setText(QStringLiteral("edited"));
+        click(fx.af()->OKBut);
+        checkClosed(fx);
+    }
+    QCOMPARE(mf.AMListModel->rowCount(), count);
+    QTRY_VERIFY2(laidOutInView(mf.AMList, shown), "the list left the user's place");
+    QVERIFY(!mf.AMList->selectionModel()->hasSelection());
+    if (edit != "remove")
+        QVERIFY(mf.AMListModel->display(shown).endsWith(QStringLiteral(" > edited")));
+    // And it stays there while the rest is laid out.
+    QTest::qWait(200);
+    QVERIFY(laidOutInView(mf.AMList, shown));
+}
+
+// A question quoting a message of 3,000 words fits the screen with its
+// buttons; the middle of the quote gives way to an ellipsis in the box, and
+// Yes removes the whole message, and that one.
+void TestLayoutFit::longQuestionFitsTheScreen()
+{
+    QByteArray words;
+    for (int i = 0; i < 3000; ++i)
+        words += (i ? " word" : "First") + QByteArray::number(i);
+    words += " last";
+    AppFixture fx;
+    fx.putFile(MessFileName, testing::rec("D", words) + testing::rec("D", "short"));
+    QtPrompter real;
+    TMFServices services;
+    services.clock = &fx.clock;
+    services.prompter = &real;
+    services.dataDir = fx.folder();
+    services.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    services.endProcess = [] {};
+    TMF mf(services);
+    real.setParentWidget(&mf);
+    showAddRem(mf);
+    QVERIFY(QTest::qWaitForWindowActive(&mf));
+    clickRow(mf, 0);
+
+    QString shownText;
+    QRect area, frame;
+    QList<QRect> buttons;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        shownText = box->text();
+        area = box->screen()->availableGeometry();
+        frame = box->frameGeometry();
+        QAbstractButton *yes = nullptr;
+        for (QAbstractButton *b : box->findChildren<QAbstractButton *>()) {
+            buttons << QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+            if (b->text() == QStringLiteral("&Yes"))
+                yes = b;
+        }
+        QVERIFY(yes);
+        QTest::mouseClick(yes, Qt::LeftButton);
+    });
+    click(mf.RemoveM);
+
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
+                                                  .arg(frame.width()).arg(frame.height())
+                                                  .arg(area.width()).arg(area.height())));
+    QCOMPARE(buttons.size(), 2);
+    for (const QRect &b : buttons)
+        QVERIFY(area.contains(b));
+    QVERIFY(shownText.startsWith(QStringLiteral("Really delete message \"First0 word1 word2")));
+    QVERIFY(shownText.endsWith(QStringLiteral(" word2999 last\" ?")));
+    QVERIFY(shownText.contains(QChar(0x2026)));
+    QVERIFY(shownText.size() < words.size() / 2);
+    QCOMPARE(fx.file(MessFileName), testing::rec("D", "short"));
+}
+
+void TestLayoutFit::namesOnScreenAreTheLocales_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("weekly"); // field 1 a Weekly message gets in the file
+    QTest::newRow("ru_RU") << "ru_RU" << QByteArray("WSun");
+    QTest::newRow("ja_JP") << "ja_JP" << QByteArray("WSun");
+    QTest::newRow("ar_EG") << "ar_EG" << QByteArray("WSun");
+    QTest::newRow("de_DE") << "de_DE" << QByteArray("WSo.");
+    QTest::newRow("en_GB") << "en_GB" << QByteArray("WSun");
+}
+
+// The names shown on screen, in the dialog and on the Today page, are the
+// locale's; the weekday written into a "W" record keeps to what the file can
+// hold.
+void TestLayoutFit::namesOnScreenAreTheLocales()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, weekly);
+    const QLocale l(locale);
+    AppFixture fx;
+    fx.putFile(MessFileName, QByteArray());
+    TMF &mf = fx.start({}, l);
+    mf.show();
+    // Sunday 20 December 2026.
+    QCOMPARE(mf.CalVis->MonthNameDisp->text(), l.standaloneMonthName(12));
+    QCOMPARE(mf.CalVis->DayNameDisp->text(), l.standaloneDayName(7));
+    QCOMPARE(mf.DayDisp->text(), l.standaloneDayName(7));
+    showAddRem(mf);
+    click(mf.AddM);
+    checkOpen(fx, QStringLiteral("Add a message"));
+    QCOMPARE(fx.af()->MonthNameDisp->text(), l.standaloneMonthName(12));
+    click(fx.af()->CalVis->DecMonth);
+    QCOMPARE(fx.af()->MonthNameDisp->text(), l.standaloneMonthName(11));
+    click(fx.af()->CalVis->IncMonth);
+    click(fx.af()->Weekly);
+    fx.af()->MessIn->setText(QStringLiteral("w"));
+    click(fx.af()->OKBut);
+    QCOMPARE(fx.file(MessFileName), testing::rec(weekly, "w"));
+}
+
+QD_FAULT_TEST_MAIN(QApplication, TestLayoutFit)
+#include "tst_layoutfit.moc"
