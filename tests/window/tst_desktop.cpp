@@ -1,0 +1,292 @@
+// The real program on a real X server with a real window manager (Xvfb and
+// openbox), its keys pressed with xdotool as a keyboard presses them: the
+// first frame's title and height, Tab into and out of the jotter and never
+// into it while it is out of sight, and the message dialog's frame. Without
+// Xvfb, openbox or the X tools the program exits 77 (skipped).
+#include "Isolation.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QStringList Tools = {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"};
+
+QByteArray crlf(const QByteArrayList &lines)
+{
+    QByteArray out;
+    for (const QByteArray &l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void firstFrame_data();
+    void firstFrame();
+    void tabGoesRoundThroughTheJotter_data();
+    void tabGoesRoundThroughTheJotter();
+    void dialogHasATitleBarOfItsOwn();
+
+private:
+    QString x(const QString &tool, const QStringList &args, int timeout = 10000);
+    // The program's main window once it is on the screen, or 0.
+    qulonglong startProgram(const QByteArray &prefs, bool pollFirstFrame = false);
+    void quitProgram(qulonglong window);
+    QString property(qulonglong window, const char *name);
+    QSize clientSize(qulonglong window);
+
+    QProcess m_xvfb, m_openbox, m_program;
+    QString m_display;
+    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_data;
+    QString m_firstTitle;
+    QSize m_firstSize;
+};
+
+QString TestDesktop::x(const QString &tool, const QStringList &args, int timeout)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    p.setProcessEnvironment(env);
+    p.start(tool, args);
+    if (!p.waitForFinished(timeout)) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+void TestDesktop::initTestCase()
+{
+    for (const QString &tool : Tools)
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QD_CANNOT_RUN(qPrintable(tool + " is not installed (scripts/setup.sh installs it)"));
+    // A display of its own, the first free one from :140 on.
+    for (int n = 140; n < 240 && m_display.isEmpty(); ++n) {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            continue;
+        m_xvfb.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!m_xvfb.waitForStarted())
+            QD_CANNOT_RUN("Xvfb does not start");
+        m_display = QStringLiteral(":%1").arg(n);
+        QElapsedTimer t;
+        t.start();
+        while (x("xprop", {"-root", "_XKB_RULES_NAMES"}).isEmpty() && m_xvfb.state() == QProcess::Running
+               && t.elapsed() < 10000)
+            QTest::qWait(50);
+        if (m_xvfb.state() != QProcess::Running) {
+            m_display.clear(); // taken meanwhile: the next one
+            m_xvfb.waitForFinished();
+        }
+    }
+    if (m_display.isEmpty())
+        QD_CANNOT_RUN("no free X display");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    env.insert("HOME", m_home.path());
+    m_openbox.setProcessEnvironment(env);
+    m_openbox.start("openbox", {"--sm-disable"});
+    QVERIFY(m_openbox.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(x("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"), 10000);
+}
+
+void TestDesktop::cleanupTestCase()
+{
+    for (QProcess *p : {&m_program, &m_openbox, &m_xvfb}) {
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        p->terminate();
+        if (!p->waitForFinished(5000)) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+}
+
+void TestDesktop::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    // Daily messages fall on every day: Print shows.
+    writeBytes(m_data->filePath("QDMFile.Txt"), crlf({"D\x87" "bins", "D\x87" "post"}));
+    writeBytes(m_data->filePath("QDJFile.Txt"), crlf({"notes"}));
+}
+
+void TestDesktop::cleanup()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished();
+    }
+}
+
+qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFrame)
+{
+    writeBytes(m_data->filePath("QDPFile.Txt"), prefs);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QUILLDAY_DATA_DIR", m_data->path());
+    env.insert("XDG_CONFIG_HOME", m_data->filePath("config"));
+    env.insert("LC_ALL", "C.UTF-8");
+    m_program.setProcessEnvironment(env);
+    m_program.start(QStringLiteral(QUILLDAY_BINARY));
+    if (!m_program.waitForStarted())
+        return 0;
+    // Looked at as soon as it is on the screen: the title and the size it
+    // shows first.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        const QString found = x("xdotool", {"search", "--onlyvisible", "--classname", "^quillday$"});
+        if (!found.isEmpty()) {
+            const qulonglong id = found.split('\n').first().toULongLong();
+            if (pollFirstFrame) {
+                m_firstTitle = property(id, "WM_NAME");
+                m_firstSize = clientSize(id);
+            }
+            return id;
+        }
+        if (!pollFirstFrame)
+            QTest::qWait(50);
+    }
+    return 0;
+}
+
+void TestDesktop::quitProgram(qulonglong window)
+{
+    x("xdotool", {"windowactivate", "--sync", QString::number(window), "key", "Escape"});
+    QVERIFY(m_program.waitForFinished(20000));
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
+}
+
+QString TestDesktop::property(qulonglong window, const char *name)
+{
+    const QString line = x("xprop", {"-id", QString::number(window), QString::fromLatin1(name)});
+    const qsizetype at = line.indexOf(QLatin1String(" = "));
+    if (at >= 0)
+        return line.mid(at + 3);
+    const qsizetype colon = line.indexOf(QLatin1String(": "));
+    return colon >= 0 ? line.mid(colon + 2) : line;
+}
+
+QSize TestDesktop::clientSize(qulonglong window)
+{
+    const QString info = x("xwininfo", {"-id", QString::number(window)});
+    const auto w = QRegularExpression("Width: (\\d+)").match(info);
+    const auto h = QRegularExpression("Height: (\\d+)").match(info);
+    return w.hasMatch() && h.hasMatch() ? QSize(w.captured(1).toInt(), h.captured(1).toInt()) : QSize();
+}
+
+void TestDesktop::firstFrame_data()
+{
+    QTest::addColumn<QByteArray>("prefs");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("height");
+    QTest::newRow("clock on, jotter off")
+        << crlf({"Clock", "RunTimes", "0"})
+        << "^\"Quillday v3\\.20 - \\d\\d:\\d\\d:\\d\\d - \\w+day - \\d\\d/\\d\\d/\\d{4}\"$" << 318;
+    QTest::newRow("clock off, jotter on") << crlf({"Jotter", "RunTimes", "0"}) << "^\"Quillday v3\\.20\"$" << 430;
+}
+
+// On the screen from the first frame: the clock's title and the height the
+// jotter switch gives, not a blank title and the layout's 430 for a second.
+void TestDesktop::firstFrame()
+{
+    QFETCH(QByteArray, prefs);
+    QFETCH(QString, title);
+    QFETCH(int, height);
+    const qulonglong id = startProgram(prefs, true);
+    QVERIFY2(id, "the window did not show");
+    QVERIFY2(QRegularExpression(title).match(m_firstTitle).hasMatch(), qPrintable(m_firstTitle));
+    QCOMPARE(m_firstSize, QSize(592, height));
+    quitProgram(id);
+}
+
+void TestDesktop::tabGoesRoundThroughTheJotter_data()
+{
+    QTest::addColumn<QByteArray>("prefs");
+    QTest::addColumn<QByteArray>("jotter");
+    // From the day's messages: Today, Date>>, Print, then the jotter, where
+    // "a" is typed; five more round to it again for "b"; five Shift+Tab
+    // round the other way to it for "c".
+    QTest::newRow("jotter on") << crlf({"Jotter", "RunTimes", "0"}) << crlf({"abcnotes", ""});
+    // Out of sight it is no stop: the letters go to the controls of the page.
+    QTest::newRow("jotter off") << crlf({"RunTimes", "0"}) << crlf({"notes", ""});
+}
+
+void TestDesktop::tabGoesRoundThroughTheJotter()
+{
+    QFETCH(QByteArray, prefs);
+    QFETCH(QByteArray, jotter);
+    const qulonglong id = startProgram(prefs);
+    QVERIFY2(id, "the window did not show");
+    QTest::qWait(300);
+    QStringList keys = {"windowactivate", "--sync", QString::number(id), "key", "--delay", "40"};
+    keys << QStringList(4, "Tab") << "a" << QStringList(5, "Tab") << "b" << QStringList(5, "shift+Tab") << "c";
+    x("xdotool", keys);
+    QTest::qWait(300);
+    quitProgram(id);
+    QCOMPARE(readBytes(m_data->filePath("QDJFile.Txt")), jotter);
+    QCOMPARE(readBytes(m_data->filePath("QDMFile.Txt")), crlf({"D\x87" "bins", "D\x87" "post"}));
+}
+
+// The dialog asks the window manager for no frame at all, so openbox puts
+// none of its buttons on it, and it belongs to the main window.
+void TestDesktop::dialogHasATitleBarOfItsOwn()
+{
+    const qulonglong main = startProgram(crlf({"Jotter", "RunTimes", "0"}));
+    QVERIFY2(main, "the window did not show");
+    QTest::qWait(300);
+    x("xdotool", {"windowactivate", "--sync", QString::number(main), "key", "--delay", "40", "ctrl+Tab", "alt+a"});
+    QString found;
+    QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"})).isEmpty(),
+                             10000);
+    const qulonglong dialog = found.split('\n').first().toULongLong();
+    QCOMPARE(property(dialog, "_NET_FRAME_EXTENTS"), QStringLiteral("0, 0, 0, 0"));
+    QVERIFY(property(dialog, "_NET_WM_WINDOW_TYPE").startsWith(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG")));
+    QCOMPARE(property(dialog, "WM_TRANSIENT_FOR"), QStringLiteral("window id # 0x%1").arg(main, 0, 16));
+    // Its own title bar and border around a client area of 406 x 293.
+    const QSize size = clientSize(dialog);
+    QCOMPARE(size.width(), 408);
+    QVERIFY(size.height() > 293 + 2);
+    // While it shows, the main window does not.
+    QVERIFY(!x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday v"}).contains(QString::number(main)));
+    x("xdotool", {"windowactivate", "--sync", QString::number(dialog), "type", "--delay", "40", "hello"});
+    x("xdotool", {"key", "Return"});
+    QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(), 10000);
+    quitProgram(main);
+    QVERIFY(readBytes(m_data->filePath("QDMFile.Txt")).endsWith("\x87hello\r\n"));
+}
+
+QD_FAULT_TEST_MAIN(QCoreApplication, TestDesktop)
+#include "tst_desktop.moc"
