@@ -7,8 +7,13 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev          # Qt 6 Widgets and PrintSupport
   libcups2-dev                    # printing: hands the page to CUPS and learns whether it printed
-  fonts-liberation fontconfig     # metric-compatible Arial / Times New Roman
+  # fonts-liberation: Liberation Sans draws the window font "MS Sans Serif"
+  # (the program's one font dependency: a package of it depends on
+  # fonts-liberation), and metric-compatible Arial / Times New Roman print.
+  fonts-liberation fontconfig
   xvfb xauth                      # a display for screenshots
+  openbox xdotool x11-utils       # tst_desktop: a real window manager, real key presses, xprop and xwininfo
+  imagemagick                     # scripts/screenshots.sh photographs the windows (import)
   cups cups-client cups-bsd cups-filters poppler-utils  # the printing test (cups-filters: its Letter-paper driver)
   clang libclang-rt-dev           # the fuzz targets (libFuzzer, ASan, UBSan)
   strace util-linux               # the fault tests: injected errors, unshare, setpriv, prlimit

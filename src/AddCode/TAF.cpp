@@ -58,6 +58,15 @@ public:
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        // Drawn active or not as the window is, even where the palette's two
+        // groups are alike and nothing else would repaint it.
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+            update();
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QStyleOptionTitleBar opt;
