@@ -17,16 +17,15 @@ finish() {
 }
 trap finish EXIT
 
-# The first free display from :150 on.
-n=150
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of its own: the server picks a free number and says which.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
 HOME=$work openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+# Ready once it says it can activate windows, as xdotool asks it to.
+for _ in $(seq 100); do xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.1; done
 
 # Sample messages: some fall on today, one on a date to come.
 sep=$'\x87'
@@ -42,14 +41,20 @@ printf '%s\r\n' \
   "N01/01/2100${sep}Open the time capsule" >"$work/QDMFile.Txt"
 printf '%s\r\n' Clock Jotter RunTimes 41 >"$work/QDPFile.Txt"
 
+# The first shown window that xdotool search finds with these arguments.
+shown() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "no window shows for: $*" >&2; exit 1; }
+  echo "$id"
+}
+
 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb QUILLDAY_DATA_DIR=$work XDG_CONFIG_HOME=$work/config "$program" &
 pids+=($!)
-main=""
-for _ in $(seq 100); do
-  main=$(xdotool search --onlyvisible --classname '^quillday$' 2>/dev/null | head -1) && [ -n "$main" ] && break
-  sleep 0.1
-done
-[ -n "$main" ] || { echo "the window did not show" >&2; exit 1; }
+main=$(shown --classname '^quillday$')
 sleep 1
 
 keys() { xdotool windowactivate --sync "$main" key --delay 100 "$@"; sleep 0.8; }
@@ -68,12 +73,7 @@ shot "$main" page-information.png
 
 # The message dialog, title bar and border its own.
 keys ctrl+Tab ctrl+Tab alt+a
-dialog=""
-for _ in $(seq 50); do
-  dialog=$(xdotool search --onlyvisible --name "^Add a message$" 2>/dev/null | head -1) && [ -n "$dialog" ] && break
-  sleep 0.1
-done
-[ -n "$dialog" ] || { echo "the dialog did not show" >&2; exit 1; }
+dialog=$(shown --name '^Add a message$')
 xdotool windowactivate --sync "$dialog" type --delay 60 "Book the dentist"
 sleep 0.8
 shot "$dialog" dialog.png

@@ -38,8 +38,15 @@ void TestMainWindow::clockTick_data()
     QTest::addColumn<bool>("jotter");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("height");
-    QTest::newRow("clock off, jotter off") << false << false << "Quillday v3.20" << 318;
-    QTest::newRow("clock on, jotter on") << true << true << "Quillday v3.20 - 09:41:07 - Sunday - 20/12/2026" << 430;
+    QTest::addColumn<bool>("firstShow");
+    QTest::newRow("clock off, jotter off") << false << false << "Quillday v3.20" << 318 << false;
+    QTest::newRow("clock on, jotter on") << true << true << "Quillday v3.20 - 09:41:07 - Sunday - 20/12/2026" << 430
+                                         << false;
+    // The first frame already shows what the tick sets, not the layout's
+    // placeholders for a second.
+    QTest::newRow("first show, clock on, jotter off")
+        << true << false << "Quillday v3.20 - 09:41:07 - Sunday - 20/12/2026" << 318 << true;
+    QTest::newRow("first show, clock off, jotter on") << false << true << "Quillday v3.20" << 430 << true;
 }
 
 void TestMainWindow::clockTick()
@@ -48,12 +55,26 @@ void TestMainWindow::clockTick()
     QFETCH(bool, jotter);
     QFETCH(QString, title);
     QFETCH(int, height);
+    QFETCH(bool, firstShow);
     AppFixture fx;
     TMF &mf = fx.start();
     // The page menu's On and Off items set the boxes; the tick applies them.
     (clock ? mf.ClockOn : mf.ClockOff)->trigger();
     (jotter ? mf.JotOn : mf.JotOff)->trigger();
-    mf.Timer3Timer();
+    if (firstShow) {
+        QCOMPARE(mf.windowTitle(), QStringLiteral(" "));
+        QCOMPARE(mf.height(), 430);
+        mf.move(100, 200);
+        const int centre = mf.geometry().center().y();
+        // Nothing in between: show() returns before the first paint.
+        mf.show();
+        // The window keeps its centre, give or take the platform's frame.
+        QVERIFY2(qAbs(mf.geometry().center().y() - centre) <= 3,
+                 qPrintable(QStringLiteral("centre %1, was %2").arg(mf.geometry().center().y()).arg(centre)));
+        QCOMPARE(mf.Jot->isVisible(), jotter);
+    } else {
+        mf.Timer3Timer();
+    }
     QCOMPARE(mf.windowTitle(), title);
     QCOMPARE(mf.height(), height);
     QCOMPARE(mf.width(), 592);

@@ -90,33 +90,28 @@ void TestDesktop::initTestCase()
     for (const QString &tool : Tools)
         if (QStandardPaths::findExecutable(tool).isEmpty())
             QD_CANNOT_RUN(qPrintable(tool + " is not installed (scripts/setup.sh installs it)"));
-    // A display of its own, the first free one from :140 on.
-    for (int n = 140; n < 240 && m_display.isEmpty(); ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        m_xvfb.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!m_xvfb.waitForStarted())
-            QD_CANNOT_RUN("Xvfb does not start");
-        m_display = QStringLiteral(":%1").arg(n);
-        QElapsedTimer t;
-        t.start();
-        while (x("xprop", {"-root", "_XKB_RULES_NAMES"}).isEmpty() && m_xvfb.state() == QProcess::Running
-               && t.elapsed() < 10000)
-            QTest::qWait(50);
-        if (m_xvfb.state() != QProcess::Running) {
-            m_display.clear(); // taken meanwhile: the next one
-            m_xvfb.waitForFinished();
-        }
+    // A display of its own: the server picks a free number and says which.
+    m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!m_xvfb.waitForStarted())
+        QD_CANNOT_RUN("Xvfb does not start");
+    QByteArray number;
+    QElapsedTimer t;
+    t.start();
+    while (!number.contains('\n') && m_xvfb.state() == QProcess::Running && t.elapsed() < 20000) {
+        m_xvfb.waitForReadyRead(100);
+        number += m_xvfb.readAllStandardOutput();
     }
-    if (m_display.isEmpty())
-        QD_CANNOT_RUN("no free X display");
+    if (!number.contains('\n'))
+        QD_CANNOT_RUN("Xvfb found no display to serve");
+    m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", m_display);
     env.insert("HOME", m_home.path());
     m_openbox.setProcessEnvironment(env);
     m_openbox.start("openbox", {"--sm-disable"});
     QVERIFY(m_openbox.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(x("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"), 10000);
+    // Ready once it says it can activate windows, as xdotool asks it to.
+    QTRY_VERIFY_WITH_TIMEOUT(x("xprop", {"-root", "_NET_SUPPORTED"}).contains("_NET_ACTIVE_WINDOW"), 10000);
 }
 
 void TestDesktop::cleanupTestCase()

@@ -1,8 +1,8 @@
 // What the layout shows at the program's font: every label's and button's
 // text inside what its parents show of it, with 65,535 messages, the key to
 // the dates in two columns, the stored font sizes at 120 pixels per inch, the
-// first frame, the list keeping the user's place after an edit, boxes that
-// fit the screen, and the locale's names on screen.
+// list keeping the user's place after an edit, boxes that fit the screen,
+// and the locale's names on screen.
 #include "Constants.h"
 #include "DialogDriver.h"
 #include "Isolation.h"
@@ -114,8 +114,6 @@ private slots:
     void textsFitWith65535Messages();
     void keyFormsTwoColumns();
     void checkBoxesAtTheirPlaces();
-    void firstFrameShowsTheTick_data();
-    void firstFrameShowsTheTick();
     void listKeepsThePlace_data();
     void listKeepsThePlace();
     void longQuestionFitsTheScreen();
@@ -247,45 +245,6 @@ void TestLayoutFit::checkBoxesAtTheirPlaces()
     QCOMPARE(mf.Jotter->geometry(), QRect(32, 8, 73, 25));
     QCOMPARE(mf.Clock->geometry(), QRect(128, 8, 65, 25));
     QCOMPARE(mf.Jotter->parentWidget()->objectName(), QStringLiteral("Panel12"));
-}
-
-void TestLayoutFit::firstFrameShowsTheTick_data()
-{
-    QTest::addColumn<QByteArray>("prefs");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<int>("height");
-    QTest::newRow("clock on, jotter off") << linesOf({"Clock", "RunTimes", "0"})
-                                          << "Quillday v3.20 - 09:41:07 - Sunday - 20/12/2026" << 318;
-    QTest::newRow("clock off, jotter on") << linesOf({"Jotter", "RunTimes", "0"}) << "Quillday v3.20" << 430;
-}
-
-// The first frame shows the title, the clock labels and the height of the
-// clock tick, not the layout's placeholders; the window keeps the centre it
-// was placed at with the layout's height.
-void TestLayoutFit::firstFrameShowsTheTick()
-{
-    QFETCH(QByteArray, prefs);
-    QFETCH(QString, title);
-    QFETCH(int, height);
-    AppFixture fx;
-    fx.putFile(PrefFileName, prefs);
-    TMF &mf = fx.start();
-    QCOMPARE(mf.windowTitle(), QStringLiteral(" "));
-    QCOMPARE(mf.height(), 430);
-    mf.move(100, 200);
-    const int centre = mf.geometry().center().y();
-    // Nothing in between: show() returns before the first paint.
-    mf.show();
-    QCOMPARE(mf.windowTitle(), title);
-    QCOMPARE(mf.height(), height);
-    QCOMPARE(mf.width(), 592);
-    QCOMPARE(mf.TimeDisp->text(), QStringLiteral("09:41:07"));
-    QCOMPARE(mf.DayDisp->text(), QStringLiteral("Sunday"));
-    QCOMPARE(mf.DateDisp->text(), QStringLiteral("20/12/2026"));
-    // Give or take the frame the platform puts around it.
-    QVERIFY2(qAbs(mf.geometry().center().y() - centre) <= 3,
-             qPrintable(QStringLiteral("centre %1, was %2").arg(mf.geometry().center().y()).arg(centre)));
-    QCOMPARE(mf.Jot->isVisible(), height == 430);
 }
 
 void TestLayoutFit::listKeepsThePlace_data()
