@@ -103,11 +103,12 @@ DateForms::DateForms()
 DateForms DateForms::fromLocale(const QLocale &locale)
 {
     DateForms forms;
+    // "W" records store the short weekday name, and matching compares with
+    // it. A full name stands alone on screen: "март", not the "марта" of a
+    // date.
     for (int i = 0; i < 7; ++i) {
         const int qtDay = i == 0 ? 7 : i; // Qt counts Monday as 1 and Sunday as 7
-        // "W" records store the short name, and matching compares with it.
         forms.m_shortDays[i] = storable(locale.dayName(qtDay, QLocale::ShortFormat), EnglishShortDays[i]);
-        // A full name stands alone on screen: "март", not the "марта" of a date.
         forms.m_longDays[i] = shown(locale.standaloneDayName(qtDay, QLocale::LongFormat), EnglishLongDays[i]);
     }
     for (int i = 0; i < 12; ++i) {
