@@ -292,6 +292,7 @@ void TestKeyboard::accessKeys()
     if (fx.af()->isVisible()) {
         // Add and Change open the dialog; Escape there brings the window back.
         QVERIFY(QTest::qWaitForWindowActive(fx.af()));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == fx.af());
         press(Qt::Key_Escape);
         QVERIFY(fx.af()->isHidden());
         QVERIFY(mf.isVisible());
