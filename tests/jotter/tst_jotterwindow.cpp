@@ -296,7 +296,9 @@ void TestJotterWindow::tabLeavesTheJotter()
 void TestJotterWindow::notLoadedJotterTakesNothing()
 {
     AppFixture fx;
-    fx.putFile(PrefFileName, "FontSize\r\nbig\r\n");
+    // The jotter switched on before the bad value: it is shown, and can take
+    // the focus.
+    fx.putFile(PrefFileName, "Jotter\r\nFontSize\r\nbig\r\n");
     fx.putFile(JotFileName, "stored\r\n");
     TMF &mf = startInJotter(fx);
     QCOMPARE(fx.prompter.errors(), QStringList{"'big' is not a valid integer value"});
@@ -320,7 +322,7 @@ void TestJotterWindow::notLoadedJotterTakesNothing()
     QCOMPARE(fx.file(JotFileName), QByteArray("stored\r\n"));
 
     // Loaded, an empty jotter is editable and shows nothing.
-    fx.putFile(PrefFileName, QByteArray());
+    fx.putFile(PrefFileName, "Jotter\r\n");
     fx.putFile(JotFileName, "\r\n");
     TMF &next = startInJotter(fx);
     QVERIFY(!next.Jot->isReadOnly());
