@@ -46,6 +46,7 @@ private slots:
     void commandLinesOfTheWindowAreLeftToIt_data();
     void commandLinesOfTheWindowAreLeftToIt();
     void autostartGetsTheRestOfTheCommandLine();
+    void autostartThroughTheProgram();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -768,6 +769,45 @@ void TestShell::autostartGetsTheRestOfTheCommandLine()
     QCOMPARE(without({"--autostart", "on"}), std::optional<int>(1));
     QCOMPARE(without.err, QString("quillday: --autostart is not available in this build\n"));
     QVERIFY(without.out.isEmpty());
+}
+
+// The program's own --autostart: the entry it writes starts this very
+// program, the data folder is not touched, and a failure names the file.
+void TestShell::autostartThroughTheProgram()
+{
+    const ShellRun run = shell();
+    const QString entry = QDir(run.configHome).filePath("autostart/org.quillday.Quillday.desktop");
+    ShellResult r = run({"--autostart", "status"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QByteArray("off\n"));
+    r = run({"--autostart", "on"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.isEmpty() && r.err.isEmpty(), r.err.constData());
+    QFile f(entry);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    const QByteArray program = QFileInfo(QStringLiteral(QUILLDAY_BINARY)).canonicalFilePath().toUtf8();
+    QVERIFY2(written.contains("\nExec=" + program + " /P /QNM\n"), written.constData());
+    QCOMPARE(run({"--autostart", "status"}).out, QByteArray("on\n"));
+    QCOMPARE(run({"--autostart", "off"}).code, 0);
+    QVERIFY(!QFile::exists(entry));
+    QCOMPARE(run({"--autostart", "status"}).out, QByteArray("off\n"));
+    QVERIFY(!QFileInfo::exists(dataDir()));
+
+    r = run({"--autostart", "maybe"});
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.err.contains("Usage: quillday --autostart on|off|status"));
+    r = run({"--autostart", "on", "twice"});
+    QCOMPARE(r.code, 2);
+    // A file where the autostart folder should be.
+    QVERIFY(QDir(run.configHome).rmdir("autostart"));
+    QFile blocker(QDir(run.configHome).filePath("autostart"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    r = run({"--autostart", "on"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.errLine().contains("autostart") && r.errLine().contains("Not a directory"), r.err.constData());
+    QVERIFY(r.out.isEmpty());
 }
 
 QD_FAULT_TEST_MAIN(QCoreApplication, TestShell)
