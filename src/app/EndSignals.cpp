@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,10 +18,14 @@ int signalPipe[2] = {-1, -1};
 std::function<void()> endHandler;
 
 // Only a write is safe in a signal handler; the event loop does the rest.
+// The write may set errno, and the code the signal interrupted may be about
+// to read its own errno: give it back unchanged.
 void noteSignal(int)
 {
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[0], &byte, 1);
+    errno = savedErrno;
 }
 
 void endNow()
