@@ -1,7 +1,10 @@
 // Every system call of a save, made to fail or to kill the program, one at a
-// time. The program runs as a child under strace, which fails (EIO, ENOSPC)
-// or kills (SIGKILL) the n-th call; a dry run first lists which calls belong
-// to the save. After each run every data file must hold either its old or
+// time. The program runs as a child; when it is about to act, strace takes
+// hold of its main thread and fails (EIO, ENOSPC) or kills (SIGKILL) the n-th
+// call from there on. A dry run first lists which calls belong to the save.
+// Counting from the action, not from the start of the process, is what
+// makes the aim exact: how many calls the start-up makes depends on timers
+// and on how busy the machine is, the action's own calls do not. After each run every data file must hold either its old or
 // its new bytes, the next start must load it, "saved" must mean the new
 // bytes and an error box must mean the old ones. A file size limit
 // (prlimit --fsize) kills the program in the middle of a write as well.
@@ -21,6 +24,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace qd;
@@ -32,6 +36,7 @@ namespace {
 const char *const ActionVar = "QUILLDAY_SWEEP_ACTION";
 const char *const FolderVar = "QUILLDAY_SWEEP_FOLDER";
 const char *const ResultVar = "QUILLDAY_SWEEP_RESULT";
+const char *const TracedVar = "QUILLDAY_SWEEP_TRACED"; // strace will be attached
 
 const QStringList DataFiles = {MessFileName, PrefFileName, JotFileName, SchFileName};
 const QByteArray Sep(1, char(FieldSepByte));
@@ -40,12 +45,32 @@ const QByteArray Sep(1, char(FieldSepByte));
 // n-th call of a kind is the same call in the dry run and the faulty one.
 const QStringList Traced = {"openat", "write", "fdatasync", "fsync", "close", "linkat", "rename", "renameat2", "unlink"};
 
+// The child says on its output that it is ready to act, then waits until
+// strace answers getppid() with this number, which no process id can be:
+// from then on every call of the thread passes through strace.
+const char *const ReadyLine = "@@SWEEP-READY@@";
+const char *const Handshake = "getppid";
+constexpr long TracerAnswer = 1000000007;
+
 // ---- the child: one real action of the program ------------------------------
 
 void mark(const char *text)
 {
     // Bounds the action in the trace.
     [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, text, strlen(text));
+}
+
+// Waits (making no call that is traced) until strace holds this thread.
+bool waitForTracer()
+{
+    std::printf("\n%s\n", ReadyLine);
+    std::fflush(stdout);
+    for (int i = 0; i < 240000; ++i) {
+        if (::syscall(SYS_getppid) == TracerAnswer)
+            return true;
+        ::usleep(1000);
+    }
+    return false;
 }
 
 int runAction(int argc, char *argv[])
@@ -60,8 +85,11 @@ int runAction(int argc, char *argv[])
     // Later than the run that made the files, so the preferences change.
     fx.clock.set(QDateTime(QDate(2026, 12, 21), QTime(18, 5, 0)));
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     const int errorsBefore = int(fx.prompter.errors().size());
 
+    if (qEnvironmentVariableIsSet(TracedVar) && !waitForTracer())
+        return 4;
     mark("\n@@SWEEP-BEGIN@@\n");
     if (action == "add") {
         mf.Page->setCurrentWidget(mf.AddRemTab);
@@ -133,7 +161,9 @@ void copyFolder(const QString &from, const QString &to)
 
 struct Run {
     QString folder, log, result;
-    QProcess *process = nullptr;
+    QProcess *process = nullptr; // the program
+    QProcess *tracer = nullptr;  // strace, attached when the program is ready
+    bool traced = false;
 };
 
 QProcessEnvironment childEnvironment(const QString &action, const Run &run)
@@ -142,6 +172,8 @@ QProcessEnvironment childEnvironment(const QString &action, const Run &run)
     env.insert(ActionVar, action);
     env.insert(FolderVar, run.folder);
     env.insert(ResultVar, run.result);
+    if (run.traced)
+        env.insert(TracedVar, "1");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
 }
@@ -154,27 +186,47 @@ struct Target {
     QString file; // the data file this save replaces
 };
 
-// The calls of the dry run's main thread between the two marks that touch
-// a temporary file of the save, a data file being replaced, or the folder.
+// The calls of the traced thread, one line each, as strace counts them
+// (without the handshake).
+QList<QString> tracedCalls(const QString &log)
+{
+    QList<QString> calls;
+    static const QRegularExpression callLine(QStringLiteral("^\\w+\\("));
+    for (const QByteArray &raw : readAll(log).split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (callLine.match(line).hasMatch() && !line.startsWith(QLatin1String(Handshake) + '('))
+            calls << line;
+    }
+    return calls;
+}
+
+QString callName(const QString &line) { return line.left(line.indexOf(QLatin1Char('('))); }
+
+// A call as it reads in any run: without the run's folder, the names the
+// kernel and QSaveFile make up, descriptor numbers and the result.
+QString callShape(QString line, const QString &folder)
+{
+    line = line.left(line.lastIndexOf(QLatin1String(" = ")));
+    line.replace(folder, QLatin1String("<folder>"));
+    static const QRegularExpression inode(QStringLiteral("/#\\d+>")), suffix(QStringLiteral("\\.[A-Za-z0-9]{6}\""));
+    static const QRegularExpression fd(QStringLiteral("\\b\\d+<")), procFd(QStringLiteral("/proc/self/fd/\\d+"));
+    line.replace(inode, QStringLiteral("/#N>"));
+    line.replace(suffix, QStringLiteral(".XXXXXX\""));
+    line.replace(fd, QStringLiteral("N<"));
+    line.replace(procFd, QStringLiteral("/proc/self/fd/N"));
+    return line.trimmed();
+}
+
+// The calls of the dry run between the two marks that touch a temporary
+// file of the save, a data file being replaced, or the folder.
 QList<Target> saveCalls(const QString &log, const QString &folder)
 {
     QList<Target> targets;
-    const QList<QByteArray> lines = readAll(log).split('\n');
-    static const QRegularExpression callLine(QStringLiteral("^(\\d+)\\s+(\\w+)\\((.*)$"));
-    QString mainPid;
     QHash<QString, int> counts;
     bool inside = false;
     int groupStart = 0;
-    for (const QByteArray &raw : lines) {
-        const QString line = QString::fromUtf8(raw);
-        const auto m = callLine.match(line);
-        if (!m.hasMatch())
-            continue;
-        if (mainPid.isEmpty())
-            mainPid = m.captured(1);
-        if (m.captured(1) != mainPid)
-            continue;
-        const QString call = m.captured(2);
+    for (const QString &line : tracedCalls(log)) {
+        const QString call = callName(line);
         const int n = ++counts[call];
         if (line.contains(QLatin1String("@@SWEEP-BEGIN@@")))
             inside = true;
@@ -245,6 +297,10 @@ private slots:
 
 private:
     bool startChild(Run &run, const QString &action, const QStringList &prefix);
+    // Starts the program and, once it is ready to act, strace on it.
+    QString startTraced(Run &run, const QString &action, const QStringList &strace);
+    // Waits for the program and its strace to end; returns what went wrong.
+    QString finishTraced(Run &run);
     // Checks one finished faulty run; returns what went wrong, or nothing.
     QString judge(const Run &run, const FolderSnapshot &old, const FolderSnapshot &fresh, bool killed,
                   const QString &target = QString());
@@ -275,8 +331,50 @@ bool TestFaultSweep::startChild(Run &run, const QString &action, const QStringLi
     run.process->setProcessEnvironment(childEnvironment(action, run));
     run.process->setWorkingDirectory(m_work.path());
     run.process->setProcessChannelMode(QProcess::MergedChannels);
-    run.process->start(prefix.first(), prefix.mid(1) + QStringList{QCoreApplication::applicationFilePath()});
+    const QStringList command = prefix + QStringList{QCoreApplication::applicationFilePath()};
+    run.process->start(command.first(), command.mid(1));
     return run.process->waitForStarted();
+}
+
+QString TestFaultSweep::startTraced(Run &run, const QString &action, const QStringList &strace)
+{
+    run.traced = true;
+    if (!startChild(run, action, {}))
+        return "the program did not start";
+    QByteArray seen;
+    while (!seen.contains(ReadyLine)) {
+        if (run.process->state() == QProcess::NotRunning || !run.process->waitForReadyRead(120000))
+            return "the program did not get ready: " + QString::fromUtf8(seen.right(2000) + run.process->readAll());
+        seen += run.process->readAll();
+    }
+    run.tracer = new QProcess(this);
+    run.tracer->setProcessChannelMode(QProcess::MergedChannels);
+    // strace tampers only with calls it traces: the handshake is traced too.
+    run.tracer->start("strace", strace + QStringList{"-qq", "-y", "-e", "signal=none",
+                                                    "-e", QStringLiteral("inject=%1:retval=%2").arg(Handshake).arg(TracerAnswer),
+                                                    "-o", run.log, "-p", QString::number(run.process->processId())});
+    if (!run.tracer->waitForStarted())
+        return "strace did not start";
+    return QString();
+}
+
+QString TestFaultSweep::finishTraced(Run &run)
+{
+    // strace ends with the program it holds, having written the whole log,
+    // or at once when it cannot take hold of it.
+    const bool traced = run.tracer->waitForFinished(120000);
+    QString wrong;
+    if (traced && run.tracer->exitCode() != 0)
+        wrong = "strace could not take hold of the program: " + QString::fromUtf8(run.tracer->readAll());
+    else if (!traced || !run.process->waitForFinished(120000))
+        wrong = "the program or strace did not end";
+    if (!wrong.isEmpty()) {
+        run.process->kill();
+        run.tracer->kill();
+        run.process->waitForFinished();
+        run.tracer->waitForFinished();
+    }
+    return wrong;
 }
 
 QString TestFaultSweep::judge(const Run &run, const FolderSnapshot &old, const FolderSnapshot &fresh, bool killed,
@@ -344,9 +442,13 @@ void TestFaultSweep::sweep()
     // The dry run: which calls make up the save, and the bytes it leaves.
     Run dry {base + "-dry", base + "-dry.log", base + "-dry.result"};
     copyFolder(m_seed, dry.folder);
-    const QStringList strace = {"strace", "-f", "-y", "-qq", "-e", "signal=none", "-e", "trace=" + Traced.join(',')};
-    QVERIFY(startChild(dry, action, strace + QStringList{"-o", dry.log}));
-    QVERIFY(dry.process->waitForFinished(120000));
+    const QStringList strace = {"-e", "trace=" + (Traced + QStringList{Handshake}).join(',')};
+    QString setup = startTraced(dry, action, strace);
+    if (setup.isEmpty())
+        setup = finishTraced(dry);
+    if (setup.startsWith("strace could not"))
+        QD_CANNOT_RUN(setup.toUtf8());
+    QVERIFY2(setup.isEmpty(), qPrintable(setup));
     QCOMPARE(readAll(dry.result), QByteArray("saved\n"));
     const FolderSnapshot fresh = FolderSnapshot::take(dry.folder);
     QVERIFY2(fresh != old, "the action changed no file");
@@ -379,33 +481,44 @@ void TestFaultSweep::sweep()
             Job &job = jobs[i];
             copyFolder(m_seed, job.run.folder);
             const QString inject = QStringLiteral("inject=%1:%2:when=%3").arg(job.target.call, job.fault.tamper).arg(job.target.n);
-            QVERIFY(startChild(job.run, action, strace + QStringList{"-e", inject, "-o", job.run.log}));
+            const QString failed = startTraced(job.run, action, strace + QStringList{"-e", inject});
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
         }
         for (int i = from; i < to; ++i) {
             Job &job = jobs[i];
-            QVERIFY(job.run.process->waitForFinished(120000));
-            // The fault must have hit the call it was aimed at.
-            bool hit = false;
-            for (const QByteArray &line : readAll(job.run.log).split('\n'))
-                if (line.contains("INJECTED") && line.contains(job.run.folder.toUtf8()))
-                    hit = true;
-            // strace ends itself with the signal that ended the program.
-            if (job.fault.kills)
-                hit = job.run.process->exitStatus() == QProcess::CrashExit && !QFile::exists(job.run.result);
-            if (!hit) {
-                ++tally().missed;
-                problems << QStringLiteral("%1 #%2 %3: the fault did not fire").arg(job.target.call).arg(job.target.n).arg(job.fault.name);
-                continue;
+            const QString failed = finishTraced(job.run);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            // The fault must have hit the very call it was aimed at: an
+            // error shows on the call strace tampered with, a kill leaves
+            // the call unfinished as the last one of the trace.
+            const QList<QString> calls = tracedCalls(job.run.log);
+            QString struck;
+            for (const QString &line : calls)
+                if (line.endsWith(QLatin1String("(INJECTED)")))
+                    struck = line;
+            if (job.fault.kills) {
+                struck = calls.isEmpty() || !calls.last().endsWith(QLatin1String("= ?")) ? QString() : calls.last();
+                if (job.run.process->exitStatus() != QProcess::CrashExit || QFile::exists(job.run.result))
+                    struck.clear();
             }
-            ++tally().fired;
-            const QString wrong = judge(job.run, old, fresh, job.fault.kills, job.target.file);
-            if (wrong.isEmpty())
-                ++tally().handled;
-            else
-                problems << QStringLiteral("%1 #%2 %3 (%4): %5")
-                                .arg(job.target.call).arg(job.target.n).arg(job.fault.name, job.target.line.left(160), wrong);
+            const QString aim = callShape(job.target.line, dry.folder);
+            if (struck.isEmpty() || callShape(struck, job.run.folder) != aim) {
+                ++tally().missed;
+                problems << QStringLiteral("%1 #%2 %3: the fault did not hit %4 but %5")
+                                .arg(job.target.call).arg(job.target.n).arg(job.fault.name, aim.left(160),
+                                     struck.isEmpty() ? QStringLiteral("nothing") : callShape(struck, job.run.folder).left(160));
+            } else {
+                ++tally().fired;
+                const QString wrong = judge(job.run, old, fresh, job.fault.kills, job.target.file);
+                if (wrong.isEmpty())
+                    ++tally().handled;
+                else
+                    problems << QStringLiteral("%1 #%2 %3 (%4): %5")
+                                    .arg(job.target.call).arg(job.target.n).arg(job.fault.name, job.target.line.left(160), wrong);
+            }
             delete job.run.process;
-            job.run.process = nullptr;
+            delete job.run.tracer;
+            job.run.process = job.run.tracer = nullptr;
         }
     }
     qInfo("%s: %d calls of the save, %d faults injected", qPrintable(action), int(targets.size()), int(jobs.size()));
