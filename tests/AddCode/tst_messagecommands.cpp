@@ -1,6 +1,7 @@
 // Change and Remove on the Add/Remove page, driven through the real list,
 // buttons and menu items; the message file's bytes are checked after each.
 #include "DialogDriver.h"
+#include "TestMain.h"
 
 #include <QAction>
 
@@ -285,5 +286,5 @@ void TestMessageCommands::failedRemoveKeepsMessage()
     QCOMPARE(fx.file(MessFileName), rec("D", "a") + rec("D", "c"));
 }
 
-QTEST_MAIN(TestMessageCommands)
+QD_TEST_MAIN(QApplication, TestMessageCommands)
 #include "tst_messagecommands.moc"

@@ -2,6 +2,7 @@
 // calendar, buttons and text box, closed by OK, Cancel, Escape or the window
 // manager; the message file's bytes are checked after each.
 #include "DialogDriver.h"
+#include "TestMain.h"
 
 #include <QRadioButton>
 
@@ -429,5 +430,5 @@ void TestMessageDialog::failedWriteThenOkOnce()
     QCOMPARE(fx.file(MessFileName), after);
 }
 
-QTEST_MAIN(TestMessageDialog)
+QD_TEST_MAIN(QApplication, TestMessageDialog)
 #include "tst_messagedialog.moc"

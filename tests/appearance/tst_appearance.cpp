@@ -2,6 +2,7 @@
 // through the buttons with scripted chooser answers.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "TestMain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -268,5 +269,5 @@ void TestAppearance::pageChangeRunsUDAll()
     QCOMPARE(mf.SList->palette().color(QPalette::Base), QColor(1, 200, 3));
 }
 
-QTEST_MAIN(TestAppearance)
+QD_TEST_MAIN(QApplication, TestAppearance)
 #include "tst_appearance.moc"

@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "Evaluate.h"
 #include "RawLines.h"
+#include "TestMain.h"
 #include "TextFile.h"
 
 #include "DataFiles.h"
@@ -155,5 +156,5 @@ void TestFastPaths::blockReadingMatchesTheWholeFile()
     QVERIFY(streamed.listed.empty());
 }
 
-QTEST_GUILESS_MAIN(TestFastPaths)
+QD_TEST_MAIN(QCoreApplication, TestFastPaths)
 #include "tst_fastpaths.moc"

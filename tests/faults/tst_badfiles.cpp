@@ -286,5 +286,5 @@ void TestBadFiles::changedListKeepsWhatFollowsCtrlZ()
     QCOMPARE(fx.file(SchFileName), schemes);
 }
 
-QD_FAULT_TEST_MAIN(QApplication, TestBadFiles)
+QD_TEST_MAIN(QApplication, TestBadFiles)
 #include "tst_badfiles.moc"

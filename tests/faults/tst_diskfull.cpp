@@ -90,5 +90,5 @@ void TestDiskFull::fullDisk()
     QD_CHECKED(trial.checkReadBack());
 }
 
-QD_FAULT_TEST_MAIN(QApplication, TestDiskFull)
+QD_TEST_MAIN(QApplication, TestDiskFull)
 #include "tst_diskfull.moc"

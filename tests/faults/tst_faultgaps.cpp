@@ -345,5 +345,5 @@ void TestFaultGaps::removeScheme()
     QD_CHECKED(trial.checkReadBack());
 }
 
-QD_FAULT_TEST_MAIN(QApplication, TestFaultGaps)
+QD_TEST_MAIN(QApplication, TestFaultGaps)
 #include "tst_faultgaps.moc"

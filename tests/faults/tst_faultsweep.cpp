@@ -585,10 +585,7 @@ int main(int argc, char *argv[])
         return runAction(argc, argv);
     QApplication app(argc, argv);
     TestFaultSweep test;
-    const int result = QTest::qExec(&test, argc, argv);
-    if (result == 0 && cannotRunCount() > 0)
-        return CannotRunExitCode;
-    return result;
+    return execTests(&test, argc, argv);
 }
 
 #include "tst_faultsweep.moc"

@@ -296,5 +296,5 @@ void TestPartialStart::missingFilesAfterTheFailureStayMissing()
     QCOMPARE(readFile(QDir(dir.path()).filePath(MessFileName)), messages);
 }
 
-QD_FAULT_TEST_MAIN(QApplication, TestPartialStart)
+QD_TEST_MAIN(QApplication, TestPartialStart)
 #include "tst_partialstart.moc"

@@ -130,5 +130,5 @@ void TestUnwritable::unwritable()
     QD_CHECKED(trial.checkReadBack());
 }
 
-QD_FAULT_TEST_MAIN(QApplication, TestUnwritable)
+QD_TEST_MAIN(QApplication, TestUnwritable)
 #include "tst_unwritable.moc"

@@ -1,6 +1,7 @@
 // The about scroller and the texts of the Information page, with the tick
 // handler driven directly instead of by the timer.
 #include "AppFixture.h"
+#include "TestMain.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -352,5 +353,5 @@ void TestScroller::typedCounter()
     QVERIFY(fx.prompter.shown.empty());
 }
 
-QTEST_MAIN(TestScroller)
+QD_TEST_MAIN(QApplication, TestScroller)
 #include "tst_scroller.moc"

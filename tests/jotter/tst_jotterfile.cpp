@@ -2,6 +2,7 @@
 #include "Constants.h"
 #include "DataFiles.h"
 #include "JotterFile.h"
+#include "TestMain.h"
 #include "TextFile.h"
 
 #include <QFile>
@@ -84,5 +85,5 @@ void TestJotterFile::longLineAndLoneLineFeed()
     QCOMPARE(jotterBytes(QString()), QByteArray("\r\n"));
 }
 
-QTEST_GUILESS_MAIN(TestJotterFile)
+QD_TEST_MAIN(QCoreApplication, TestJotterFile)
 #include "tst_jotterfile.moc"

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "Constants.h"
 #include "FileDiff.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -506,5 +507,5 @@ void TestJotterWindow::pastedLargeTextIsSavedWhole()
     QD_COMPARE_BYTES(fx.file(JotFileName), "before " + saved + saved + "after\r\n\r\n");
 }
 
-QTEST_MAIN(TestJotterWindow)
+QD_TEST_MAIN(QApplication, TestJotterWindow)
 #include "tst_jotterwindow.moc"

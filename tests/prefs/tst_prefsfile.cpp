@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "PrefsFile.h"
 #include "SchemeFile.h"
+#include "TestMain.h"
 #include "TextFile.h"
 
 #include <QFile>
@@ -260,5 +261,5 @@ void TestPrefsFile::schemeLineKeepsSystemColours()
     QCOMPARE(schemeName(line), QString("  "));
 }
 
-QTEST_GUILESS_MAIN(TestPrefsFile)
+QD_TEST_MAIN(QCoreApplication, TestPrefsFile)
 #include "tst_prefsfile.moc"

@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "Constants.h"
 #include "DataFiles.h"
+#include "TestMain.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -152,5 +153,5 @@ void TestPrefsWindow::failedReadMLeavesTheOtherFiles()
     QCOMPARE(fx.file(SchFileName), schemes);
 }
 
-QTEST_MAIN(TestPrefsWindow)
+QD_TEST_MAIN(QApplication, TestPrefsWindow)
 #include "tst_prefswindow.moc"

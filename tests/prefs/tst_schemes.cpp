@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "Constants.h"
 #include "FullDisk.h"
+#include "TestMain.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -253,5 +254,5 @@ void TestSchemes::failedSaveChangesNothing()
     QCOMPARE(fx.file(SchFileName).count("Evening"), 0);
 }
 
-QTEST_MAIN(TestSchemes)
+QD_TEST_MAIN(QApplication, TestSchemes)
 #include "tst_schemes.moc"

@@ -4,6 +4,7 @@
 #include "Constants.h"
 #include "PageRecorder.h"
 #include "QtSeams.h"
+#include "TestMain.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -311,5 +312,5 @@ void TestPrintout::unusablePrinter()
     QCOMPARE(fx.file(MessFileName), before);
 }
 
-QTEST_MAIN(TestPrintout)
+QD_TEST_MAIN(QApplication, TestPrintout)
 #include "tst_printout.moc"

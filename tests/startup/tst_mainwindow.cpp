@@ -2,6 +2,7 @@
 // the message lists, driven through the real widgets.
 #include "Constants.h"
 #include "DialogDriver.h"
+#include "TestMain.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -285,5 +286,5 @@ void TestMainWindow::textsShowAsPlainText()
     QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("<b>x</b>"));
 }
 
-QTEST_MAIN(TestMainWindow)
+QD_TEST_MAIN(QApplication, TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -154,5 +154,5 @@ void TestProcess::qnmQuitsAtOnceWhenNothingIsDue()
     QCOMPARE(QFileInfo(dir.filePath("QDMFile.Txt")).size(), 0);
 }
 
-QD_FAULT_TEST_MAIN(QCoreApplication, TestProcess)
+QD_TEST_MAIN(QCoreApplication, TestProcess)
 #include "tst_process.moc"

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "Constants.h"
 #include "DataFiles.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QLabel>
@@ -192,5 +193,5 @@ void TestStartup::failedSaveStopsTheQuit()
     QCOMPARE(fx.file(MessFileName), rec("D", "keep me"));
 }
 
-QTEST_MAIN(TestStartup)
+QD_TEST_MAIN(QApplication, TestStartup)
 #include "tst_startup.moc"

@@ -2,6 +2,7 @@
 #include "Convert.h"
 #include "DateForms.h"
 #include "Error.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -312,5 +313,5 @@ void TestConvert::names()
     QCOMPARE(got, name);
 }
 
-QTEST_GUILESS_MAIN(TestConvert)
+QD_TEST_MAIN(QCoreApplication, TestConvert)
 #include "tst_convert.moc"

@@ -2,6 +2,7 @@
 #include "Constants.h"
 #include "Error.h"
 #include "Evaluate.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -209,5 +210,5 @@ void TestEvaluate::displayLineOfOneRecord()
     QVERIFY_THROWS_EXCEPTION(QuilldayError, displayLine(records({"M|z"})[0], forms));
 }
 
-QTEST_GUILESS_MAIN(TestEvaluate)
+QD_TEST_MAIN(QCoreApplication, TestEvaluate)
 #include "tst_evaluate.moc"

@@ -5,6 +5,7 @@
 #include "Fields.h"
 #include "MessageFile.h"
 #include "RawLines.h"
+#include "TestMain.h"
 #include "TextFile.h"
 #include "DataFiles.h"
 
@@ -321,5 +322,5 @@ void TestRecords::parseRecordKindAndParameter()
     QCOMPARE(r.text, text);
 }
 
-QTEST_GUILESS_MAIN(TestRecords)
+QD_TEST_MAIN(QCoreApplication, TestRecords)
 #include "tst_records.moc"

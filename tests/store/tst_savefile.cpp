@@ -157,5 +157,5 @@ void TestSaveFile::readOnlyDisk()
     QCOMPARE(readFile(path), pattern(500));
 }
 
-QD_FAULT_TEST_MAIN(QCoreApplication, TestSaveFile)
+QD_TEST_MAIN(QCoreApplication, TestSaveFile)
 #include "tst_savefile.moc"

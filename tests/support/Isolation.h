@@ -1,9 +1,10 @@
 #pragma once
 // For the fault tests: running a test function again as another user or in a
 // private mount namespace, a small disk of its own, and snapshots of a data
-// folder. A case that cannot be arranged here says so on stderr and makes the
-// whole program end with the skip code, so CTest lists it as not run instead
-// of passed. Qt Core only.
+// folder. A case that cannot be arranged here ends with QD_CANNOT_RUN
+// (TestMain.h), so CTest lists it as not run instead of passed. Qt Core only.
+#include "TestMain.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,18 +20,9 @@
 
 namespace qd::testing {
 
-// The exit code CTest reads as "skipped" (SKIP_RETURN_CODE in tests/CMakeLists.txt).
-constexpr int CannotRunExitCode = 77;
-
 // Set in a copy of a test started under another user or namespace.
 inline const char *childMarker() { return "QUILLDAY_TEST_CHILD"; }
 inline bool isChild() { return qEnvironmentVariableIsSet(childMarker()); }
-
-inline int &cannotRunCount()
-{
-    static int count = 0;
-    return count;
-}
 
 inline bool isRoot() { return ::geteuid() == 0; }
 
@@ -178,15 +170,6 @@ private:
 
 } // namespace qd::testing
 
-// Ends the current case as not run, loudly.
-#define QD_CANNOT_RUN(why)                                                         \
-    do {                                                                           \
-        const QByteArray qd_why_ = QByteArray(why);                                \
-        fprintf(stderr, "CANNOT RUN: %s: %s\n", Q_FUNC_INFO, qd_why_.constData()); \
-        ++qd::testing::cannotRunCount();                                           \
-        QSKIP(qd_why_.constData());                                                \
-    } while (false)
-
 // In the parent, runs the current case again under prefix and returns its
 // outcome; in the child it does nothing and the case goes on.
 #define RUN_IN_CHILD(prefix)                                                                       \
@@ -204,17 +187,3 @@ private:
             }                                                                                      \
         }                                                                                          \
     } while (false)
-
-// main() for a fault test: a case that could not run turns a pass into a skip.
-#define QD_FAULT_TEST_MAIN(AppClass, TestObject)                                  \
-    int main(int argc, char *argv[])                                              \
-    {                                                                             \
-        AppClass app(argc, argv);                                                 \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                  \
-        TestObject tc;                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                \
-        const int result = QTest::qExec(&tc, argc, argv);                         \
-        if (result == 0 && qd::testing::cannotRunCount() > 0)                     \
-            return qd::testing::CannotRunExitCode;                                \
-        return result;                                                            \
-    }

@@ -2,6 +2,7 @@
 // and the real widget under mouse and keys.
 #include "Error.h"
 #include "MonthCal.h"
+#include "TestMain.h"
 
 #include <QAbstractItemView>
 #include <QSignalSpy>
@@ -315,5 +316,5 @@ void TestMonthCal::gridLayout()
     QCOMPARE(days, last);
 }
 
-QTEST_MAIN(TestMonthCal)
+QD_TEST_MAIN(QApplication, TestMonthCal)
 #include "tst_monthcal.moc"

@@ -1,0 +1,133 @@
+// A test program whose case cannot be set up must end with the skip code, so
+// that CTest lists it as not run: whether the case says so with
+// QD_CANNOT_RUN or with a plain QSKIP, in initTestCase or in one data row.
+// A failure still counts as a failure. And CTest reads 77 as "skipped" for
+// every test the build registers.
+#include "TestMain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace qd::testing;
+
+namespace {
+
+const char *const ModeVar = "QUILLDAY_SKIPCODE_MODE";
+
+QString mode() { return qEnvironmentVariable(ModeVar); }
+
+} // namespace
+
+// The program under test: what it does depends on the mode it is run in.
+class Sample : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (mode() == "cannot-run-at-start")
+            QD_CANNOT_RUN("the tool is not installed");
+        if (mode() == "plain-skip-at-start")
+            QSKIP("the tool is not installed");
+    }
+    void rows_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+    }
+    void rows()
+    {
+        QFETCH(int, n);
+        if (n == 2 && mode() == "cannot-run-row")
+            QD_CANNOT_RUN("no small disk here");
+        if (n == 2 && mode() == "plain-skip-row")
+            QSKIP("no small disk here");
+        QVERIFY(n > 0);
+    }
+    void fails()
+    {
+        if (mode() == "fails")
+            QFAIL("a real fault");
+    }
+    void cannotRunAfterAFailure()
+    {
+        if (mode() == "fails")
+            QD_CANNOT_RUN("no small disk here");
+    }
+};
+
+class TestSkipCode : public QObject {
+    Q_OBJECT
+private slots:
+    void exitCode_data();
+    void exitCode();
+    void everyTestReadsTheSkipCode();
+};
+
+void TestSkipCode::exitCode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::newRow("all pass") << "pass" << QStringList() << 0;
+    QTest::newRow("cannot run, at the start") << "cannot-run-at-start" << QStringList() << CannotRunExitCode;
+    QTest::newRow("plain skip, at the start") << "plain-skip-at-start" << QStringList() << CannotRunExitCode;
+    QTest::newRow("cannot run, one row") << "cannot-run-row" << QStringList() << CannotRunExitCode;
+    QTest::newRow("plain skip, one row") << "plain-skip-row" << QStringList() << CannotRunExitCode;
+    QTest::newRow("one case run alone") << "plain-skip-row" << QStringList{"rows:two"} << CannotRunExitCode;
+    QTest::newRow("a log of the caller's own") << "plain-skip-row" << QStringList{"-o", "-,tap"} << CannotRunExitCode;
+    QTest::newRow("a failure and a skip") << "fails" << QStringList() << 1;
+}
+
+void TestSkipCode::exitCode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(ModeVar, mode);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), arguments);
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray output = p.readAll();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == code, output.constData());
+    // The usual report is still there, once.
+    QCOMPARE(output.count("Finished testing of Sample"), arguments.contains("-o") ? 0 : 1);
+}
+
+// Every test, whichever folder registers it, is shown as skipped on 77.
+void TestSkipCode::everyTestReadsTheSkipCode()
+{
+    QProcess ctest;
+    ctest.start(QStringLiteral(QUILLDAY_CTEST), {"--test-dir", QStringLiteral(QUILLDAY_BUILD_DIR), "--show-only=json-v1"});
+    QVERIFY(ctest.waitForFinished(60000));
+    const QJsonArray tests = QJsonDocument::fromJson(ctest.readAllStandardOutput()).object().value("tests").toArray();
+    QVERIFY(tests.size() > 20);
+    QStringList without;
+    for (const QJsonValue &test : tests) {
+        bool skips = false;
+        for (const QJsonValue &property : test.toObject().value("properties").toArray())
+            skips = skips || (property.toObject().value("name") == "SKIP_RETURN_CODE" && property.toObject().value("value").toInt() == CannotRunExitCode);
+        if (!skips)
+            without << test.toObject().value("name").toString();
+    }
+    QVERIFY2(without.isEmpty(), qPrintable(without.join(", ")));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (!mode().isEmpty()) {
+        Sample sample;
+        return execTests(&sample, argc, argv);
+    }
+    TestSkipCode tc;
+    return execTests(&tc, argc, argv);
+}
+
+#include "tst_skipcode.moc"
