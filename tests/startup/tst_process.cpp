@@ -1,11 +1,19 @@
 // The real program as a process: the command line ends it before any window
 // shows, with exit code 0; one Quillday at a time; the end of the session.
+// Every check reads what the program itself left in its data folder, and
+// every wait is for something the program does, never for a set time.
 #include "Isolation.h"
 
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 class TestProcess : public QObject {
     Q_OBJECT
@@ -14,7 +22,8 @@ private slots:
     void secondQuilldayTouchesNoFile();
     void lockOfAKilledQuilldayIsTakenOver();
     void readOnlyFolderIsNotTakenForASecondQuillday();
-    void endOfSessionQuitsLikeTheUser();
+    void endOfSessionSavesTheJotterAndPreferences_data();
+    void endOfSessionSavesTheJotterAndPreferences();
 };
 
 using namespace qd::testing;
@@ -25,14 +34,16 @@ QProcessEnvironment environmentFor(const QTemporaryDir &dir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUILLDAY_DATA_DIR", dir.path());
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
 }
 
-void putEmptyMessageFile(const QTemporaryDir &dir)
+void putFile(const QTemporaryDir &dir, const char *name, const QByteArray &bytes = QByteArray())
 {
-    QFile f(dir.filePath("QDMFile.Txt"));
+    QFile f(dir.filePath(name));
     QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 QByteArray fileBytes(const QTemporaryDir &dir, const char *name)
@@ -41,38 +52,95 @@ QByteArray fileBytes(const QTemporaryDir &dir, const char *name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Starts the program with its window and waits until its start-up has run:
-// the scheme file is the last one the readers create.
+// The value line after a key line of a preferences file.
+QString prefValue(const QByteArray &prefs, const QString &key)
+{
+    const QStringList lines = QString::fromLatin1(prefs).split(QStringLiteral("\r\n"));
+    const qsizetype at = lines.indexOf(key);
+    return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1) : QStringLiteral("<no %1>").arg(key);
+}
+
+// Whether the process has a handler of its own for the signal (SigCgt in
+// /proc/<pid>/status); before that, the signal would simply kill it.
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+// Starts the program with its window on a folder without a scheme file and
+// waits until its start-up has run: the scheme file is the last one the
+// readers create, after the end-of-session handler is in place.
 void startWindow(QProcess &p, const QTemporaryDir &dir)
 {
+    QVERIFY(!QFile::exists(dir.filePath("QDSFile.Txt")));
     p.setProcessEnvironment(environmentFor(dir));
     p.start(QStringLiteral(QUILLDAY_BINARY));
     QVERIFY(p.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("QDSFile.Txt")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("QDSFile.Txt")) || p.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(p.state(), QProcess::Running);
+    QVERIFY(catches(p.processId(), SIGTERM));
 }
+
+// Waits until some other process opens a file (inotify), for up to a minute.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString &path)
+        : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    bool waitForOpen()
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return m_fd >= 0 && ::poll(&p, 1, 60000) == 1;
+    }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
 void TestProcess::secondQuilldayTouchesNoFile()
 {
     QTemporaryDir dir;
-    putEmptyMessageFile(dir);
+    putFile(dir, "QDMFile.Txt");
     // This test stands for the Quillday that is already running.
     QLockFile running(dir.filePath("Quillday.lock"));
     QVERIFY(running.tryLock(0));
+    const FolderSnapshot before = FolderSnapshot::take(dir.path());
+    OpenWatch lockRead(dir.filePath("Quillday.lock"));
 
     QProcess second;
     second.setProcessEnvironment(environmentFor(dir));
     second.start(QStringLiteral(QUILLDAY_BINARY), {"/qnm"});
     QVERIFY(second.waitForStarted());
-    // It waits on its notice and reads and writes nothing meanwhile: without
-    // the lock it would have created the other three files and quit by /QNM.
-    const FolderSnapshot before = FolderSnapshot::take(dir.path());
-    QVERIFY(!second.waitForFinished(2000));
-    QCOMPARE(before.names(), (QStringList{"QDMFile.Txt", "Quillday.lock"}));
+    // It reads the lock to see whose it is, then shows its notice and waits
+    // there, reading and writing nothing: without the lock it would have
+    // created the other three files and quit by /QNM.
+    QVERIFY2(lockRead.waitForOpen(), "it never looked at the lock");
+    QVERIFY(catches(second.processId(), SIGTERM));
+    QVERIFY2(!second.waitForFinished(2000), "it did not wait on its notice");
+    QCOMPARE(FolderSnapshot::take(dir.path()), before);
     // Its notice closed (here by the end of the session), it ends with 0.
     second.terminate();
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(FolderSnapshot::take(dir.path()), before);
@@ -86,16 +154,14 @@ void TestProcess::readOnlyFolderIsNotTakenForASecondQuillday()
         RUN_IN_CHILD(normalUserPrefix());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const char *name : {"QDMFile.Txt", "QDPFile.Txt", "QDJFile.Txt", "QDSFile.Txt"}) {
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
+    for (const char *name : {"QDMFile.Txt", "QDPFile.Txt", "QDJFile.Txt", "QDSFile.Txt"})
+        putFile(dir, name);
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const FolderSnapshot before = FolderSnapshot::take(dir.path());
     QProcess p;
     p.setProcessEnvironment(environmentFor(dir));
     p.start(QStringLiteral(QUILLDAY_BINARY), {"/QNM"});
-    const bool ended = p.waitForFinished(20000);
+    const bool ended = p.waitForFinished(30000);
     if (!ended)
         p.kill();
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -104,30 +170,59 @@ void TestProcess::readOnlyFolderIsNotTakenForASecondQuillday()
     QCOMPARE(FolderSnapshot::take(dir.path()), before);
 }
 
-// SIGTERM at the end of the session saves what a quit saves, then ends.
-void TestProcess::endOfSessionQuitsLikeTheUser()
+void TestProcess::endOfSessionSavesTheJotterAndPreferences_data()
 {
+    QTest::addColumn<QByteArray>("jotter");
+    QTest::addColumn<QByteArray>("saved");
+    // The jotter file as the program reads it and as its own save writes
+    // the text back: every line with CR LF, and one CR LF after the text.
+    QTest::newRow("two lines") << QByteArray("first note\r\nsecond note\r\n") << QByteArray("first note\r\nsecond note\r\n\r\n");
+    QTest::newRow("last line without its line end") << QByteArray("first note\r\nsecond note")
+                                                    << QByteArray("first note\r\nsecond note\r\n\r\n");
+}
+
+// SIGTERM at the end of the session saves what a quit saves, then ends: the
+// jotter's text and the preferences with this run counted.
+void TestProcess::endOfSessionSavesTheJotterAndPreferences()
+{
+    QFETCH(QByteArray, jotter);
+    QFETCH(QByteArray, saved);
     QTemporaryDir dir;
-    putEmptyMessageFile(dir);
+    putFile(dir, "QDMFile.Txt");
+    putFile(dir, "QDPFile.Txt", "Clock\r\nRunTimes\r\n41\r\n");
+    putFile(dir, "QDJFile.Txt", jotter);
     QProcess p;
     startWindow(p, dir);
-    QTest::qWait(500);
-    const QByteArray firstPrefs = fileBytes(dir, "QDPFile.Txt");
+    if (QTest::currentTestFailed())
+        return;
+    // Nothing but the missing scheme file is written at start.
+    QCOMPARE(fileBytes(dir, "QDJFile.Txt"), jotter);
+    QCOMPARE(prefValue(fileBytes(dir, "QDPFile.Txt"), "RunTimes"), QStringLiteral("41"));
+
     p.terminate();
-    QVERIFY(p.waitForFinished(20000));
+    QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
-    // Written back at the quit: the first-run file holds no settings yet.
-    QVERIFY(fileBytes(dir, "QDPFile.Txt") != firstPrefs);
+    QCOMPARE(fileBytes(dir, "QDJFile.Txt"), saved);
+    const QByteArray prefs = fileBytes(dir, "QDPFile.Txt");
+    QVERIFY2(prefs.startsWith("Clock\r\n"), prefs.constData());
+    QCOMPARE(prefValue(prefs, "RunTimes"), QStringLiteral("42"));
+    // The moment of this quit: a time, " on " and the date of the quit.
+    const QString passive = prefValue(prefs, "PassiveDate");
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d?[^\\d]\\d\\d[^\\d]\\d\\d.* on \\S+$")).match(prefValue(prefs, "LastLoaded")).hasMatch(),
+             prefs.constData());
+    QVERIFY2(prefValue(prefs, "LastLoaded").endsWith(QStringLiteral(" on ") + passive), prefs.constData());
     QVERIFY(!QFile::exists(dir.filePath("Quillday.lock")));
 }
 
 void TestProcess::lockOfAKilledQuilldayIsTakenOver()
 {
     QTemporaryDir dir;
-    putEmptyMessageFile(dir);
+    putFile(dir, "QDMFile.Txt");
     QProcess first;
     startWindow(first, dir);
+    if (QTest::currentTestFailed())
+        return;
     first.kill(); // no chance to remove its lock
     first.waitForFinished();
     QVERIFY(QFile::exists(dir.filePath("Quillday.lock")));
@@ -135,23 +230,30 @@ void TestProcess::lockOfAKilledQuilldayIsTakenOver()
     QProcess next;
     next.setProcessEnvironment(environmentFor(dir));
     next.start(QStringLiteral(QUILLDAY_BINARY), {"/QNM"});
-    QVERIFY(next.waitForFinished(30000));
+    QVERIFY2(next.waitForFinished(30000), "it took the dead lock for a running Quillday");
     QCOMPARE(next.exitCode(), 0);
+    // It took the lock over, and let it go when it ended.
+    QVERIFY(!QFile::exists(dir.filePath("Quillday.lock")));
 }
 
 void TestProcess::qnmQuitsAtOnceWhenNothingIsDue()
 {
     QTemporaryDir dir;
-    putEmptyMessageFile(dir); // no messages at all
+    putFile(dir, "QDMFile.Txt"); // no messages at all
     QProcess p;
     p.setProcessEnvironment(environmentFor(dir));
     p.start(QStringLiteral(QUILLDAY_BINARY), {"/qnm"});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
-    // The other readers ran before the option was examined.
-    QVERIFY(QFile::exists(dir.filePath("QDMFile.Txt")));
-    QCOMPARE(QFileInfo(dir.filePath("QDMFile.Txt")).size(), 0);
+    // The other readers ran before the option was examined, each creating
+    // its file with the defaults; the quit by /QNM writes nothing back, so
+    // the run is not counted.
+    QCOMPARE(fileBytes(dir, "QDPFile.Txt"), QByteArray("Jotter\r\nRunTimes\r\n0\r\n"));
+    QVERIFY2(fileBytes(dir, "QDJFile.Txt").startsWith("Welcome to Quillday v3.20\r\n"), fileBytes(dir, "QDJFile.Txt").constData());
+    QVERIFY(QFileInfo(dir.filePath("QDSFile.Txt")).size() > 0);
+    QCOMPARE(fileBytes(dir, "QDMFile.Txt"), QByteArray());
+    QVERIFY(!QFile::exists(dir.filePath("Quillday.lock")));
 }
 
 QD_TEST_MAIN(QCoreApplication, TestProcess)
