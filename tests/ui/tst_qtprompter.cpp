@@ -1,0 +1,303 @@
+// The real boxes behind the prompter seam: the error box, the notice, the two
+// questions and the input box, as they open. Each box is looked at from
+// inside its own event loop (title, icon, text and its format, buttons,
+// which button Enter and Escape press) and then answered the way a user
+// would: a button, Enter, Escape, or closing it by its title bar.
+#include "QtSeams.h"
+#include "TestMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using qd::Prompter;
+using qd::QtPrompter;
+
+Q_DECLARE_METATYPE(Prompter::Question)
+
+namespace {
+
+enum class Answer { Enter, Escape, Close, Click };
+
+// Hands the first modal box of kind Box that opens to act, from within the
+// box's own event loop. A box that the answer did not close is closed all
+// the same, so that a fault fails the case instead of hanging it.
+template <class Box>
+class WhenOpen {
+public:
+    explicit WhenOpen(std::function<void(Box *)> act)
+        : m_act(std::move(act))
+    {
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<Box *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_poll.stop();
+            m_opened = true;
+            m_act(box);
+            if (box->isVisible()) {
+                m_leftOpen = true;
+                box->done(QDialog::Rejected);
+            }
+        });
+        m_poll.start();
+    }
+    bool opened() const { return m_opened; }
+    bool leftOpen() const { return m_leftOpen; }
+
+private:
+    std::function<void(Box *)> m_act;
+    QTimer m_poll;
+    bool m_opened = false;
+    bool m_leftOpen = false;
+};
+
+// What a message box showed.
+struct Seen {
+    QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons; // as they stand, left to right
+    QString enterPresses, escapeButton;
+    QString pressed; // the button the answer pressed
+};
+
+QString caption(const QAbstractButton *button) { return button ? button->text() : QStringLiteral("<none>"); }
+
+QList<QAbstractButton *> buttonsLeftToRight(QWidget *box)
+{
+    QList<QAbstractButton *> buttons = box->findChild<QDialogButtonBox *>()->buttons();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
+    return buttons;
+}
+
+// The push button Enter presses: the dialog's default button at that moment.
+QString enterButton(QWidget *box)
+{
+    for (QPushButton *button : box->findChildren<QPushButton *>())
+        if (button->isDefault() && button->isVisible())
+            return button->text();
+    return QStringLiteral("<none>");
+}
+
+void answer(QWidget *box, Answer how, const QString &button)
+{
+    switch (how) {
+    case Answer::Enter: QTest::keyClick(box, Qt::Key_Return); break;
+    case Answer::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
+    case Answer::Close: box->close(); break;
+    case Answer::Click:
+        for (QAbstractButton *b : buttonsLeftToRight(box))
+            if (b->text() == button)
+                QTest::mouseClick(b, Qt::LeftButton);
+        break;
+    }
+}
+
+// Looks at the message box that opens, then answers it.
+WhenOpen<QMessageBox> *inspectAndAnswer(Seen &seen, Answer how, const QString &button = QString())
+{
+    return new WhenOpen<QMessageBox>([&seen, how, button](QMessageBox *box) {
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.format = box->textFormat();
+        seen.icon = box->icon();
+        for (QAbstractButton *b : buttonsLeftToRight(box))
+            seen.buttons << b->text();
+        seen.enterPresses = enterButton(box);
+        seen.escapeButton = caption(box->escapeButton());
+        answer(box, how, button);
+        seen.pressed = caption(box->clickedButton());
+    });
+}
+
+void addAnswers(const char *prefix, const QString &click)
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("button");
+    QTest::newRow(qPrintable(QStringLiteral("%1, Enter").arg(prefix))) << int(Answer::Enter) << QString();
+    QTest::newRow(qPrintable(QStringLiteral("%1, Escape").arg(prefix))) << int(Answer::Escape) << QString();
+    QTest::newRow(qPrintable(QStringLiteral("%1, closed").arg(prefix))) << int(Answer::Close) << QString();
+    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(prefix, click))) << int(Answer::Click) << click;
+}
+
+// Markup and an ampersand that a rich-text label would eat or turn bold.
+const QString Markup = QStringLiteral("Could not save <b>/tmp/a&b</b>: Disk full");
+
+} // namespace
+
+class TestQtPrompter : public QObject {
+    Q_OBJECT
+private slots:
+    void errorBox_data();
+    void errorBox();
+    void notice_data();
+    void notice();
+    void question_data();
+    void question();
+    void inputBox_data();
+    void inputBox();
+    void inputBoxTakesAtMost255Characters();
+
+private:
+    QtPrompter m_prompter;
+};
+
+void TestQtPrompter::errorBox_data() { addAnswers("error", QStringLiteral("OK")); }
+
+void TestQtPrompter::errorBox()
+{
+    QFETCH(int, how);
+    QFETCH(QString, button);
+    Seen seen;
+    std::unique_ptr<WhenOpen<QMessageBox>> watch(inspectAndAnswer(seen, Answer(how), button));
+    m_prompter.error(Markup);
+    QVERIFY2(watch->opened(), "no box opened");
+    QVERIFY2(!watch->leftOpen(), "the answer did not close the box");
+    QCOMPARE(seen.title, QStringLiteral("Quillday"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.text, Markup + QLatin1Char('.'));
+    QCOMPARE(seen.format, Qt::PlainText);
+    QCOMPARE(seen.buttons, QStringList{"OK"});
+    QCOMPARE(seen.enterPresses, QStringLiteral("OK"));
+    // Every answer, Escape and closing included, is the one button.
+    QCOMPARE(seen.pressed, QStringLiteral("OK"));
+}
+
+void TestQtPrompter::notice_data() { addAnswers("notice", QStringLiteral("OK")); }
+
+void TestQtPrompter::notice()
+{
+    QFETCH(int, how);
+    QFETCH(QString, button);
+    Seen seen;
+    std::unique_ptr<WhenOpen<QMessageBox>> watch(inspectAndAnswer(seen, Answer(how), button));
+    m_prompter.notice(Markup);
+    QVERIFY2(watch->opened(), "no box opened");
+    QVERIFY2(!watch->leftOpen(), "the answer did not close the box");
+    QCOMPARE(seen.title, QStringLiteral("Quillday"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.text, Markup);
+    QCOMPARE(seen.format, Qt::PlainText);
+    QCOMPARE(seen.buttons, QStringList{"OK"});
+    QCOMPARE(seen.enterPresses, QStringLiteral("OK"));
+    // Every answer, Escape and closing included, is the one button.
+    QCOMPARE(seen.pressed, QStringLiteral("OK"));
+}
+
+void TestQtPrompter::question_data()
+{
+    QTest::addColumn<Prompter::Question>("kind");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("result");
+    const struct {
+        const char *name;
+        Prompter::Question kind;
+        const char *yes, *no;
+    } kinds[] = {{"yes/no", Prompter::Question::YesNo, "&Yes", "&No"}, {"OK/Cancel", Prompter::Question::OkCancel, "OK", "Cancel"}};
+    for (const auto &k : kinds) {
+        const QString yes = QString::fromLatin1(k.yes), no = QString::fromLatin1(k.no);
+        QTest::addRow("%s, %s", k.name, k.yes) << k.kind << int(Answer::Click) << yes << true;
+        QTest::addRow("%s, %s", k.name, k.no) << k.kind << int(Answer::Click) << no << false;
+        QTest::addRow("%s, Enter", k.name) << k.kind << int(Answer::Enter) << QString() << true;
+        QTest::addRow("%s, Escape", k.name) << k.kind << int(Answer::Escape) << QString() << false;
+        QTest::addRow("%s, closed", k.name) << k.kind << int(Answer::Close) << QString() << false;
+    }
+}
+
+void TestQtPrompter::question()
+{
+    QFETCH(Prompter::Question, kind);
+    QFETCH(int, how);
+    QFETCH(QString, button);
+    QFETCH(bool, result);
+    const bool yesNo = kind == Prompter::Question::YesNo;
+    const QString text = QStringLiteral("Really delete message \"<i>tea</i> & cake\" ?");
+    Seen seen;
+    std::unique_ptr<WhenOpen<QMessageBox>> watch(inspectAndAnswer(seen, Answer(how), button));
+    QCOMPARE(m_prompter.ask(kind, text), result);
+    QVERIFY2(watch->opened(), "no box opened");
+    QVERIFY2(!watch->leftOpen(), "the answer did not close the box");
+    QCOMPARE(seen.title, yesNo ? QStringLiteral("Information") : QStringLiteral("Confirm"));
+    QCOMPARE(seen.icon, yesNo ? QMessageBox::Information : QMessageBox::Question);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.format, Qt::PlainText);
+    QCOMPARE(seen.buttons, yesNo ? QStringList({"&Yes", "&No"}) : QStringList({"OK", "Cancel"}));
+    const QString yes = yesNo ? QStringLiteral("&Yes") : QStringLiteral("OK");
+    const QString no = yesNo ? QStringLiteral("&No") : QStringLiteral("Cancel");
+    QCOMPARE(seen.enterPresses, yes);
+    QCOMPARE(seen.escapeButton, no);
+    QCOMPARE(seen.pressed, result ? yes : no);
+}
+
+void TestQtPrompter::inputBox_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("OK") << int(Answer::Click) << "OK" << true;
+    QTest::newRow("Enter") << int(Answer::Enter) << QString() << true;
+    QTest::newRow("Cancel") << int(Answer::Click) << "Cancel" << false;
+    QTest::newRow("Escape") << int(Answer::Escape) << QString() << false;
+    QTest::newRow("closed") << int(Answer::Close) << QString() << false;
+}
+
+void TestQtPrompter::inputBox()
+{
+    QFETCH(int, how);
+    QFETCH(QString, button);
+    QFETCH(bool, taken);
+    QString title, prompt, initial;
+    QStringList buttons;
+    WhenOpen<QInputDialog> watch([&](QInputDialog *box) {
+        title = box->windowTitle();
+        prompt = box->findChild<QLabel *>()->text();
+        auto *edit = box->findChild<QLineEdit *>();
+        initial = edit->text();
+        for (QAbstractButton *b : buttonsLeftToRight(box))
+            buttons << b->text();
+        // The user types over the initial text.
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Dawn"));
+        answer(box, Answer(how), button);
+    });
+    const std::optional<QString> got = m_prompter.input(QStringLiteral("Add scheme"), QStringLiteral("Please enter a name for your scheme..."),
+                                                        QStringLiteral("Old name"));
+    QVERIFY2(watch.opened(), "no box opened");
+    QVERIFY2(!watch.leftOpen(), "the answer did not close the box");
+    QCOMPARE(title, QStringLiteral("Add scheme"));
+    QCOMPARE(prompt, QStringLiteral("Please enter a name for your scheme..."));
+    QCOMPARE(initial, QStringLiteral("Old name"));
+    QCOMPARE(buttons, QStringList({"OK", "Cancel"}));
+    QCOMPARE(got.has_value(), taken);
+    if (taken)
+        QCOMPARE(*got, QStringLiteral("Dawn"));
+}
+
+void TestQtPrompter::inputBoxTakesAtMost255Characters()
+{
+    WhenOpen<QInputDialog> watch([](QInputDialog *box) {
+        QTest::keyClicks(box->findChild<QLineEdit *>(), QString(300, QLatin1Char('x')));
+        answer(box, Answer::Enter, QString());
+    });
+    const std::optional<QString> got = m_prompter.input(QStringLiteral("Add scheme"), QStringLiteral("Name"), QString());
+    QVERIFY(watch.opened());
+    QVERIFY(got.has_value());
+    QCOMPARE(*got, QString(255, QLatin1Char('x')));
+}
+
+QD_TEST_MAIN(QApplication, TestQtPrompter)
+#include "tst_qtprompter.moc"
