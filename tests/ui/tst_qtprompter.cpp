@@ -123,16 +123,6 @@ WhenOpen<QMessageBox> *inspectAndAnswer(Seen &seen, Answer how, const QString &b
     });
 }
 
-void addAnswers(const char *prefix, const QString &click)
-{
-    QTest::addColumn<int>("how");
-    QTest::addColumn<QString>("button");
-    QTest::newRow(qPrintable(QStringLiteral("%1, Enter").arg(prefix))) << int(Answer::Enter) << QString();
-    QTest::newRow(qPrintable(QStringLiteral("%1, Escape").arg(prefix))) << int(Answer::Escape) << QString();
-    QTest::newRow(qPrintable(QStringLiteral("%1, closed").arg(prefix))) << int(Answer::Close) << QString();
-    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(prefix, click))) << int(Answer::Click) << click;
-}
-
 // Markup and an ampersand that a rich-text label would eat or turn bold.
 const QString Markup = QStringLiteral("Could not save <b>/tmp/a&b</b>: Disk full");
 
@@ -141,10 +131,8 @@ const QString Markup = QStringLiteral("Could not save <b>/tmp/a&b</b>: Disk full
 class TestQtPrompter : public QObject {
     Q_OBJECT
 private slots:
-    void errorBox_data();
-    void errorBox();
-    void notice_data();
-    void notice();
+    void oneButtonBox_data();
+    void oneButtonBox();
     void question_data();
     void question();
     void inputBox_data();
@@ -155,41 +143,36 @@ private:
     QtPrompter m_prompter;
 };
 
-void TestQtPrompter::errorBox_data() { addAnswers("error", QStringLiteral("OK")); }
-
-void TestQtPrompter::errorBox()
+void TestQtPrompter::oneButtonBox_data()
 {
-    QFETCH(int, how);
-    QFETCH(QString, button);
-    Seen seen;
-    std::unique_ptr<WhenOpen<QMessageBox>> watch(inspectAndAnswer(seen, Answer(how), button));
-    m_prompter.error(Markup);
-    QVERIFY2(watch->opened(), "no box opened");
-    QVERIFY2(!watch->leftOpen(), "the answer did not close the box");
-    QCOMPARE(seen.title, QStringLiteral("Quillday"));
-    QCOMPARE(seen.icon, QMessageBox::Critical);
-    QCOMPARE(seen.text, Markup + QLatin1Char('.'));
-    QCOMPARE(seen.format, Qt::PlainText);
-    QCOMPARE(seen.buttons, QStringList{"OK"});
-    QCOMPARE(seen.enterPresses, QStringLiteral("OK"));
-    // Every answer, Escape and closing included, is the one button.
-    QCOMPARE(seen.pressed, QStringLiteral("OK"));
+    QTest::addColumn<bool>("error"); // else the notice
+    QTest::addColumn<int>("how");
+    for (const bool error : {true, false}) {
+        const char *kind = error ? "error" : "notice";
+        QTest::addRow("%s, Enter", kind) << error << int(Answer::Enter);
+        QTest::addRow("%s, Escape", kind) << error << int(Answer::Escape);
+        QTest::addRow("%s, closed", kind) << error << int(Answer::Close);
+        QTest::addRow("%s, OK", kind) << error << int(Answer::Click);
+    }
 }
 
-void TestQtPrompter::notice_data() { addAnswers("notice", QStringLiteral("OK")); }
-
-void TestQtPrompter::notice()
+// The error box and the notice: the same box but for the icon and the full
+// stop after the error's text.
+void TestQtPrompter::oneButtonBox()
 {
+    QFETCH(bool, error);
     QFETCH(int, how);
-    QFETCH(QString, button);
     Seen seen;
-    std::unique_ptr<WhenOpen<QMessageBox>> watch(inspectAndAnswer(seen, Answer(how), button));
-    m_prompter.notice(Markup);
+    std::unique_ptr<WhenOpen<QMessageBox>> watch(inspectAndAnswer(seen, Answer(how), QStringLiteral("OK")));
+    if (error)
+        m_prompter.error(Markup);
+    else
+        m_prompter.notice(Markup);
     QVERIFY2(watch->opened(), "no box opened");
     QVERIFY2(!watch->leftOpen(), "the answer did not close the box");
     QCOMPARE(seen.title, QStringLiteral("Quillday"));
-    QCOMPARE(seen.icon, QMessageBox::NoIcon);
-    QCOMPARE(seen.text, Markup);
+    QCOMPARE(seen.icon, error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    QCOMPARE(seen.text, error ? Markup + QLatin1Char('.') : Markup);
     QCOMPARE(seen.format, Qt::PlainText);
     QCOMPARE(seen.buttons, QStringList{"OK"});
     QCOMPARE(seen.enterPresses, QStringLiteral("OK"));
