@@ -209,8 +209,7 @@ void TestProcess::endOfSessionSavesTheJotterAndPreferences()
     QCOMPARE(prefValue(prefs, "RunTimes"), QStringLiteral("42"));
     // The moment of this quit: a time, " on " and the date of the quit.
     const QString passive = prefValue(prefs, "PassiveDate");
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d?[^\\d]\\d\\d[^\\d]\\d\\d.* on \\S+$")).match(prefValue(prefs, "LastLoaded")).hasMatch(),
-             prefs.constData());
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d?\\D\\d\\d\\D\\d\\d")).match(prefValue(prefs, "LastLoaded")).hasMatch(), prefs.constData());
     QVERIFY2(prefValue(prefs, "LastLoaded").endsWith(QStringLiteral(" on ") + passive), prefs.constData());
     QVERIFY(!QFile::exists(dir.filePath("Quillday.lock")));
 }
