@@ -175,6 +175,9 @@ QProcessEnvironment childEnvironment(const QString &action, const Run &run)
     if (run.traced)
         env.insert(TracedVar, "1");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // A killed child cannot remove its own temporary folders: they go into
+    // the work folder, which this test removes.
+    env.insert("TMPDIR", QFileInfo(run.folder).absolutePath());
     return env;
 }
 
