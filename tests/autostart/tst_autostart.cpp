@@ -399,5 +399,6 @@ void TestAutostart::cannotChange()
         QCOMPARE(again.out, QStringLiteral("off\n"));
 }
 
-QD_FAULT_TEST_MAIN(QCoreApplication, TestAutostart)
+QD_TEST_MAIN(QCoreApplication, TestAutostart)
 #include "tst_autostart.moc"
+#include "TestMain.h"

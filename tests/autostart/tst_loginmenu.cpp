@@ -142,5 +142,5 @@ void TestLoginMenu::failureLeavesTickAndEntry()
     QCOMPARE(readFile(QDir(fx.dir.path()).filePath("config/autostart")), QByteArray("not a folder"));
 }
 
-QTEST_MAIN(TestLoginMenu)
+QD_TEST_MAIN(QApplication, TestLoginMenu)
 #include "tst_loginmenu.moc"

@@ -235,5 +235,5 @@ void TestCore::unreadFileIsNeverWritten()
     QVERIFY(f.get(PrefFileName).contains("PassiveDate\r\n20/12/2026\r\n"));
 }
 
-QTEST_GUILESS_MAIN(TestCore)
+QD_TEST_MAIN(QCoreApplication, TestCore)
 #include "tst_core.moc"

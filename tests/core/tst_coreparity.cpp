@@ -101,5 +101,5 @@ void TestCoreParity::coreAloneMatchesTheWindow()
     QCOMPARE(folderFiles(coreDir.path()), folderFiles(fx.folder()));
 }
 
-QTEST_MAIN(TestCoreParity)
+QD_TEST_MAIN(QApplication, TestCoreParity)
 #include "tst_coreparity.moc"

@@ -114,5 +114,6 @@ void TestEndOfSession::sigtermSavesTheJotterPastAnUnwritableMessageFile()
     QVERIFY(!QFile::exists(dir.filePath(LockFileName)));
 }
 
-QD_FAULT_TEST_MAIN(QApplication, TestEndOfSession)
+QD_TEST_MAIN(QApplication, TestEndOfSession)
 #include "tst_endofsession.moc"
+#include "TestMain.h"

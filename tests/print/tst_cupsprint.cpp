@@ -664,10 +664,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     TestCupsPrint test(root.path());
-    const int result = QTest::qExec(&test, argc, argv);
     // A case that could not be set up makes the run a skip, never a pass.
-    if (result == 0 && qd::testing::cannotRunCount() > 0)
-        return qd::testing::CannotRunExitCode;
+    const int result = qd::testing::execTests(&test, argc, argv);
     return result;
 }
 

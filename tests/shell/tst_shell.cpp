@@ -810,5 +810,5 @@ void TestShell::autostartThroughTheProgram()
     QVERIFY(r.out.isEmpty());
 }
 
-QD_FAULT_TEST_MAIN(QCoreApplication, TestShell)
+QD_TEST_MAIN(QCoreApplication, TestShell)
 #include "tst_shell.moc"

@@ -282,5 +282,5 @@ void TestShellIcs::parsesWithoutAnError()
              reader.readAllStandardError().constData());
 }
 
-QD_FAULT_TEST_MAIN(QCoreApplication, TestShellIcs)
+QD_TEST_MAIN(QCoreApplication, TestShellIcs)
 #include "tst_shellics.moc"

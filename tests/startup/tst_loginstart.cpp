@@ -193,5 +193,5 @@ void TestLoginStart::lockedFolderTakesTheNormalStart()
     QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(Today, QTime(8, 30)), forms));
 }
 
-QD_FAULT_TEST_MAIN(QApplication, TestLoginStart)
+QD_TEST_MAIN(QApplication, TestLoginStart)
 #include "tst_loginstart.moc"

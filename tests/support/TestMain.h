@@ -92,6 +92,3 @@ inline int execTests(QObject *tests, int argc, char *argv[])
         QTEST_SET_MAIN_SOURCE_PATH                                         \
         return qd::testing::execTests(&tc, argc, argv);                    \
     }
-
-// The name the fault tests have used.
-#define QD_FAULT_TEST_MAIN QD_TEST_MAIN

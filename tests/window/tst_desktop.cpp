@@ -283,5 +283,5 @@ void TestDesktop::dialogHasATitleBarOfItsOwn()
     QVERIFY(readBytes(m_data->filePath("QDMFile.Txt")).endsWith("\x87hello\r\n"));
 }
 
-QD_FAULT_TEST_MAIN(QCoreApplication, TestDesktop)
+QD_TEST_MAIN(QCoreApplication, TestDesktop)
 #include "tst_desktop.moc"

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include "TestMain.h"
+
 #include <QtTest>
 
 using namespace qd;
@@ -373,5 +375,5 @@ void TestKeyboard::exampleBoxEnteredByTab()
     QVERIFY(!mf.ExBox->hasSelectedText());
 }
 
-QTEST_MAIN(TestKeyboard)
+QD_TEST_MAIN(QApplication, TestKeyboard)
 #include "tst_keyboard.moc"

@@ -396,5 +396,5 @@ void TestLayoutFit::namesOnScreenAreTheLocales()
     QCOMPARE(fx.file(MessFileName), testing::rec(weekly, "w"));
 }
 
-QD_FAULT_TEST_MAIN(QApplication, TestLayoutFit)
+QD_TEST_MAIN(QApplication, TestLayoutFit)
 #include "tst_layoutfit.moc"
