@@ -4,6 +4,7 @@
 // files that cannot be written.
 #include "AppId.h"
 #include "Autostart.h"
+#include "DataFiles.h"
 #include "FaultConditions.h"
 
 #include <QCoreApplication>
@@ -39,17 +40,6 @@ Outcome run(const QString &word, const QString &program = Program)
     return o;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
-}
 
 // The value of key in an entry's text ("" when it has none).
 QByteArray valueOf(const QByteArray &entry, const QByteArray &key)
@@ -161,7 +151,7 @@ void TestAutostart::onStatusOff()
     QVERIFY(QFile::exists(entry()));
     QCOMPARE(QFileInfo(config()).permissions() & 0x0077, QFileDevice::Permissions());
     QCOMPARE(QDir(autostartFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{AppId + ".desktop"});
-    const QByteArray written = fileBytes(entry());
+    const QByteArray written = readFile(entry());
     QCOMPARE(valueOf(written, "Exec"), QByteArray("/usr/bin/quillday /P /QNM"));
     QCOMPARE(validatorComplaints(entry()), QString());
 
@@ -170,7 +160,7 @@ void TestAutostart::onStatusOff()
     QCOMPARE(o.out, QStringLiteral("on\n"));
     // "on" again writes the same entry.
     QCOMPARE(run(QStringLiteral("on")).code, 0);
-    QCOMPARE(fileBytes(entry()), written);
+    QCOMPARE(readFile(entry()), written);
 
     o = run(QStringLiteral("off"));
     QCOMPARE(o.code, 0);
@@ -213,7 +203,7 @@ void TestAutostart::entryStartsTheProgram()
     QFETCH(QByteArray, tryExec);
 
     autostart::turnOn(entry(), program);
-    const QByteArray written = fileBytes(entry());
+    const QByteArray written = readFile(entry());
     QCOMPARE(valueOf(written, "Exec"), exec);
     QCOMPARE(valueOf(written, "TryExec"), tryExec);
     QCOMPARE(valueOf(written, "Type"), QByteArray("Application"));
@@ -243,7 +233,7 @@ void TestAutostart::turnedOffByTheDesktop()
     QFETCH(bool, on);
 
     QCOMPARE(run(QStringLiteral("on")).code, 0);
-    QVERIFY(putFile(entry(), fileBytes(entry()) + extra));
+    writeFile(entry(), readFile(entry()) + extra);
     QCOMPARE(autostart::isOn(entry()), on);
     const Outcome o = run(QStringLiteral("status"));
     QCOMPARE(o.code, 0);
@@ -335,7 +325,7 @@ void TestAutostart::cannotChange()
     QVERIFY(QDir().mkpath(autostartFolder()));
     if (entryBefore) {
         autostart::turnOn(entry(), Program);
-        QVERIFY(putFile(entry(), fileBytes(entry()) + "Hidden=true\n"));
+        writeFile(entry(), readFile(entry()) + "Hidden=true\n");
     }
     const QString watched = condition == Condition::ConfigIsAFile ? m_dir->path() : autostartFolder();
 
@@ -344,11 +334,11 @@ void TestAutostart::cannotChange()
     switch (condition) {
     case Condition::AutostartIsAFile:
         QVERIFY(QDir(autostartFolder()).removeRecursively());
-        QVERIFY(putFile(autostartFolder(), "not a folder"));
+        writeFile(autostartFolder(), "not a folder");
         break;
     case Condition::ConfigIsAFile:
         QVERIFY(QDir(config()).removeRecursively());
-        QVERIFY(putFile(config(), "not a folder"));
+        writeFile(config(), "not a folder");
         break;
     case Condition::ReadOnlyAutostart:
         readOnly.emplace(autostartFolder());

@@ -3,6 +3,7 @@
 // line of the user's lost or changed by the quit. The message and scheme
 // files come back as their lines were read, each with CR LF; the preferences
 // are rewritten from the settings read; the jotter keeps every non-empty line.
+#include "DataFiles.h"
 #include "AppFixture.h"
 #include "Constants.h"
 #include "FileDiff.h"
@@ -22,15 +23,13 @@ using namespace qd::testing;
 
 namespace {
 
-QByteArray sep() { return QByteArray(1, char(0x87)); }
-QByteArray rec(const QByteArray &rule, const QByteArray &text) { return rule + sep() + text + "\r\n"; }
 // A literal with its NUL bytes.
 template <std::size_t N>
 QByteArray bytes(const char (&s)[N]) { return QByteArray(s, qsizetype(N - 1)); }
 
 QByteArray scheme(const QByteArray &name)
 {
-    return name + sep() + "Arial" + sep() + "9" + sep() + "0" + sep() + "1" + sep() + "2" + sep() + "3";
+    return name + Sep + "Arial" + Sep + "9" + Sep + "0" + Sep + "1" + Sep + "2" + Sep + "3";
 }
 
 const QByteArray TenMiB(10 * 1024 * 1024, 'x');
@@ -58,7 +57,7 @@ QByteArray pastTheLastField()
 {
     QByteArray line = "D";
     for (int i = 1; i <= 150; ++i)
-        line += sep() + "f" + QByteArray::number(i);
+        line += Sep + "f" + QByteArray::number(i);
     return line + "\r\n";
 }
 
@@ -116,7 +115,7 @@ void TestBadFiles::loadThenQuit_data()
                                                << f;
     }
     {
-        const QByteArray f = "\r\n" + sep() + "no kind\r\n" + rec("Q", "unknown kind") + rec("D", "a");
+        const QByteArray f = "\r\n" + Sep + "no kind\r\n" + rec("Q", "unknown kind") + rec("D", "a");
         row(M, "lines without a known kind") << M << f << none << 4 << f;
     }
     {
@@ -124,11 +123,11 @@ void TestBadFiles::loadThenQuit_data()
         row(M, "NUL bytes") << M << f << none << 3 << f;
     }
     {
-        const QByteArray f = "D" + sep() + "a\rD" + sep() + "b\r\n";
+        const QByteArray f = "D" + Sep + "a\rD" + Sep + "b\r\n";
         row(M, "lone CR ends a line") << M << f << none << 2 << f;
     }
     {
-        const QByteArray f = "D" + sep() + "a\nD" + sep() + "b\r\n";
+        const QByteArray f = "D" + Sep + "a\nD" + Sep + "b\r\n";
         row(M, "lone LF stays in the line") << M << f << none << 1 << f;
     }
     row(M, "Ctrl-Z after the last line") << M << rec("D", "a") + "\x1a" << none << 1 << rec("D", "a") + "\x1a";
@@ -137,18 +136,18 @@ void TestBadFiles::loadThenQuit_data()
                               << rec("D", "a") + "\x1a" + rec("D", "b");
     row(M, "10 MB line") << M << rec("D", TenMiB) << none << 1 << rec("D", TenMiB);
     {
-        const QByteArray f = manyLines(100000, [](int i) { return "D" + sep() + "message " + QByteArray::number(i); });
+        const QByteArray f = manyLines(100000, [](int i) { return "D" + Sep + "message " + QByteArray::number(i); });
         row(M, "100,000 records") << M << f << none << 100000 << f;
     }
     row(M, "fields past the 99th separator") << M << pastTheLastField() << none << 1 << pastTheLastField();
     row(M, "empty file") << M << QByteArray() << none << 0 << QByteArray();
-    row(M, "no final line end") << M << rec("D", "a") + "D" + sep() + "b" << none << 2
-                                << rec("D", "a") + "D" + sep() + "b";
+    row(M, "no final line end") << M << rec("D", "a") + "D" + Sep + "b" << none << 2
+                                << rec("D", "a") + "D" + Sep + "b";
     row(M, "every byte value") << M << rec("D", everyByte(false)) << none << 1 << rec("D", everyByte(false));
 
     // ---- schemes: read as lines, converted only when applied
     {
-        const QByteArray f = "garbage\r\n" + scheme("One") + "\r\n\r\n" + scheme("Two") + "\r\nx" + sep() + "y";
+        const QByteArray f = "garbage\r\n" + scheme("One") + "\r\n\r\n" + scheme("Two") + "\r\nx" + Sep + "y";
         row(S, "bad lines first, middle and last") << S << f << none << 5 << f;
     }
     {

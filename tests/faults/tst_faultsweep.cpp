@@ -10,6 +10,7 @@
 // (prlimit --fsize) kills the program in the middle of a write as well.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "DataFiles.h"
 #include "Isolation.h"
 
 #include <QApplication>
@@ -39,7 +40,6 @@ const char *const ResultVar = "QUILLDAY_SWEEP_RESULT";
 const char *const TracedVar = "QUILLDAY_SWEEP_TRACED"; // strace will be attached
 
 const QStringList DataFiles = {MessFileName, PrefFileName, JotFileName, SchFileName};
-const QByteArray Sep(1, char(FieldSepByte));
 
 // The calls a save is made of; the same set is traced in every run, so the
 // n-th call of a kind is the same call in the dry run and the faulty one.
@@ -122,17 +122,10 @@ int runAction(int argc, char *argv[])
 
 // ---- the parent -------------------------------------------------------------
 
+// A file the program did not write is empty here.
 QByteArray readAll(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    return QFile::exists(path) ? readFile(path) : QByteArray();
 }
 
 // The four files as a first run and a few edits leave them.
@@ -141,7 +134,7 @@ void makeSeed(const QString &folder)
     QByteArray messages;
     for (int i = 0; i < 300; ++i)
         messages += "D" + Sep + "message number " + QByteArray::number(i) + "\r\n";
-    writeAll(QDir(folder).filePath(MessFileName), messages);
+    writeFile(QDir(folder).filePath(MessFileName), messages);
     AppFixture fx;
     fx.useFolder(folder);
     TMF &mf = fx.start();

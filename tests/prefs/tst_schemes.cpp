@@ -1,4 +1,5 @@
 // Colour schemes on the Preferences page: add, apply and remove.
+#include "DataFiles.h"
 #include "AppFixture.h"
 #include "Constants.h"
 #include "FullDisk.h"
@@ -14,9 +15,7 @@ using namespace qd;
 
 namespace {
 
-const QByteArray Sep(1, char(0x87));
-
-QByteArray line(const QByteArray &name, const char *rest) { return name + Sep + QByteArray(rest).replace('|', Sep) + "\r\n"; }
+QByteArray line(const QByteArray &name, const char *rest) { return name + testing::Sep + testing::sepBytes(rest) + "\r\n"; }
 
 QStringList names(const TMF &mf)
 {

@@ -5,6 +5,7 @@
 // device fails are made with the scheduler's own tools. The machine's own
 // scheduler and printers are never touched. Without CUPS or poppler-utils
 // the program ends with 77 (skipped).
+#include "DataFiles.h"
 #include "AppFixture.h"
 #include "Constants.h"
 #include "Isolation.h"
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 using namespace qd;
+using qd::testing::rec;
 using namespace std::chrono_literals;
 
 namespace {
@@ -36,7 +38,6 @@ namespace {
 const QString Queue = QStringLiteral("quillday-test");
 const QString LetterPpd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
 
-QByteArray rec(const char *rule, const QByteArray &text) { return QByteArray(rule) + char(0x87) + text + "\r\n"; }
 
 QByteArray everyDay(int n)
 {

@@ -1,5 +1,6 @@
 // The printout as the user starts it from the Today page, drawn on a
 // recording 300-dpi page instead of paper.
+#include "DataFiles.h"
 #include "AppFixture.h"
 #include "Constants.h"
 #include "PageRecorder.h"
@@ -17,10 +18,7 @@ using namespace qd;
 
 namespace {
 
-QByteArray rec(const QString &rule, const QString &text)
-{
-    return rule.toLatin1() + char(0x87) + text.toLatin1() + "\r\n";
-}
+QByteArray rec(const QString &rule, const QString &text) { return testing::rec(rule.toLatin1(), text.toLatin1()); }
 
 struct Expected {
     QString text;

@@ -1,6 +1,8 @@
 #pragma once
 // Running the real program from the shell in a test: a data folder of its
 // own, no display, a chosen locale; message files written as bytes.
+#include "DataFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,7 +22,7 @@ struct ShellResult {
 
 // One message record: kind and parameter, the separator byte, the text;
 // all of it in the file's character set (Windows-1252).
-inline QByteArray record(const QByteArray &rule, const QByteArray &text) { return rule + '\x87' + text; }
+inline QByteArray record(const QByteArray &rule, const QByteArray &text) { return rule + Sep + text; }
 
 inline void writeMessages(const QString &dir, const QList<QByteArray> &records)
 {

@@ -2,6 +2,7 @@
 // shows, with exit code 0; one Quillday at a time; the end of the session.
 // Every check reads what the program itself left in its data folder, and
 // every wait is for something the program does, never for a set time.
+#include "DataFiles.h"
 #include "Isolation.h"
 
 #include <QLockFile>
@@ -41,16 +42,10 @@ QProcessEnvironment environmentFor(const QTemporaryDir &dir)
 
 void putFile(const QTemporaryDir &dir, const char *name, const QByteArray &bytes = QByteArray())
 {
-    QFile f(dir.filePath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
+    writeFile(dir.filePath(name), bytes);
 }
 
-QByteArray fileBytes(const QTemporaryDir &dir, const char *name)
-{
-    QFile f(dir.filePath(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+QByteArray fileBytes(const QTemporaryDir &dir, const char *name) { return readFile(dir.filePath(name)); }
 
 // The value line after a key line of a preferences file.
 QString prefValue(const QByteArray &prefs, const QString &key)
@@ -248,8 +243,8 @@ void TestProcess::qnmQuitsAtOnceWhenNothingIsDue()
     // The other readers ran before the option was examined, each creating
     // its file with the defaults; the quit by /QNM writes nothing back, so
     // the run is not counted.
-    QCOMPARE(fileBytes(dir, "QDPFile.Txt"), QByteArray("Jotter\r\nRunTimes\r\n0\r\n"));
-    QVERIFY2(fileBytes(dir, "QDJFile.Txt").startsWith("Welcome to Quillday v3.20\r\n"), fileBytes(dir, "QDJFile.Txt").constData());
+    QCOMPARE(fileBytes(dir, "QDPFile.Txt"), firstRunPrefsFile());
+    QCOMPARE(fileBytes(dir, "QDJFile.Txt"), defaultJotterFile());
     QVERIFY(QFileInfo(dir.filePath("QDSFile.Txt")).size() > 0);
     QCOMPARE(fileBytes(dir, "QDMFile.Txt"), QByteArray());
     QVERIFY(!QFile::exists(dir.filePath("Quillday.lock")));

@@ -26,11 +26,6 @@ QByteArray pattern(int size)
 }
 
 
-bool putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
-}
 
 QString saveError(const QString &path, const QByteArray &bytes)
 {
@@ -61,7 +56,7 @@ void TestSaveFile::replacesTheWholeFile()
     const QString path = dir.filePath(QStringLiteral("QDMFile.Txt"));
     saveFile(path, "new file\r\n");
     QCOMPARE(readFile(path), QByteArray("new file\r\n"));
-    QVERIFY(putFile(path, pattern(10000)));
+    writeFile(path, pattern(10000));
     saveFile(path, "short\r\n");
     QCOMPARE(readFile(path), QByteArray("short\r\n"));
     saveFile(path, QByteArray());
@@ -73,7 +68,7 @@ void TestSaveFile::folderMissingOrNotAFolder()
 {
     QTemporaryDir dir;
     const QString notAFolder = dir.filePath(QStringLiteral("plain"));
-    QVERIFY(putFile(notAFolder, "keep"));
+    writeFile(notAFolder, "keep");
     QString error = saveError(notAFolder + QStringLiteral("/QDMFile.Txt"), "x\r\n");
     QVERIFY2(error.contains(QStringLiteral("plain/QDMFile.Txt: Not a directory")), qPrintable(error));
     QCOMPARE(readFile(notAFolder), QByteArray("keep"));
@@ -91,7 +86,7 @@ void TestSaveFile::folderWithoutPermission()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("QDMFile.Txt"));
-    QVERIFY(putFile(path, pattern(300)));
+    writeFile(path, pattern(300));
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const QString error = saveError(path, "new\r\n");
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -124,7 +119,7 @@ void TestSaveFile::fullDisk()
     const QString path = disk.path() + QStringLiteral("/QDMFile.Txt");
     const QByteArray old = pattern(oldSize < 0 ? 0 : oldSize);
     if (oldSize >= 0)
-        QVERIFY(putFile(path, old));
+        writeFile(path, old);
     const QByteArray bytes = pattern(newSize).toUpper();
 
     const QString error = saveError(path, bytes);
@@ -150,7 +145,7 @@ void TestSaveFile::readOnlyDisk()
     if (!disk.mounted())
         QD_CANNOT_RUN("cannot mount a small disk here");
     const QString path = disk.path() + QStringLiteral("/QDMFile.Txt");
-    QVERIFY(putFile(path, pattern(500)));
+    writeFile(path, pattern(500));
     QVERIFY(disk.makeReadOnly());
     const QString error = saveError(path, "new\r\n");
     QVERIFY2(error.contains(QStringLiteral("Read-only file system")), qPrintable(error));
