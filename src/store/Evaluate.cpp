@@ -35,8 +35,7 @@ struct RecordView {
     {
         if (!hasText)
             return {};
-        const void *sep = std::memchr(rest.data(), char(FieldSepByte), size_t(rest.size()));
-        return sep ? rest.first(static_cast<const char *>(sep) - rest.data()) : rest;
+        return rest.first(nextByte(rest.data(), rest.data() + rest.size(), char(FieldSepByte)) - rest.data());
     }
 };
 
@@ -44,8 +43,8 @@ RecordView viewRecord(QByteArrayView line)
 {
     RecordView r;
     const char *data = line.data();
-    const void *sep = line.isEmpty() ? nullptr : std::memchr(data, char(FieldSepByte), size_t(line.size()));
-    const qsizetype first = sep ? static_cast<const char *>(sep) - data : line.size();
+    const qsizetype first = nextByte(data, data + line.size(), char(FieldSepByte)) - data;
+    const bool sep = first < line.size();
     if (first > 0) {
         char k = data[0];
         if (k >= 'a' && k <= 'z')

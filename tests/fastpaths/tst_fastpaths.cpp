@@ -14,6 +14,8 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <QtTest>
 
 using namespace qd;
@@ -23,6 +25,7 @@ class TestFastPaths : public QObject {
 private slots:
     void decodesEveryByteAtEveryPlace_data();
     void decodesEveryByteAtEveryPlace();
+    void findsTheByteAtEveryPlace();
     void deferredListingMatchesFull_data();
     void deferredListingMatchesFull();
     void blockReadingMatchesTheWholeFile_data();
@@ -55,6 +58,31 @@ void TestFastPaths::decodesEveryByteAtEveryPlace()
         const QStringList got = splitTextLines(line);
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0], decodeText(line));
+    }
+}
+
+// The line and field search looks at sixteen bytes at a time and at the
+// sixteen that end a range: the byte is found at every place, from every
+// start, in ranges shorter and longer than a block, and nothing past the end
+// is taken.
+void TestFastPaths::findsTheByteAtEveryPlace()
+{
+    for (int length = 0; length <= 48; ++length) {
+        for (int place = -1; place < length; ++place) {
+            // A copy of the byte right past the end must never be found.
+            QByteArray buffer(length + 1, 'a');
+            buffer[length] = '\r';
+            if (place >= 0)
+                buffer[place] = '\r';
+            const char *begin = buffer.constData();
+            const char *end = begin + length;
+            for (int from = 0; from <= length; ++from) {
+                const void *plain = std::memchr(begin + from, '\r', size_t(length - from));
+                const char *expected = plain ? static_cast<const char *>(plain) : end;
+                QVERIFY2(nextByte(begin + from, end, '\r') == expected,
+                         qPrintable(QStringLiteral("length %1, byte at %2, from %3").arg(length).arg(place).arg(from)));
+            }
+        }
     }
 }
 
