@@ -25,15 +25,22 @@ struct ByteTable {
     bool usable = true;
     ByteTable()
     {
+        // One decoding of all 256 bytes: a converter per byte cost more than
+        // the reading of a whole file.
+        char bytes[256];
+        for (int b = 0; b < 256; ++b)
+            bytes[b] = char(b);
+        const QString all = decodeText(QByteArrayView(bytes, 256));
+        // Each byte must be one character, and ASCII must stay itself for the
+        // fast path below.
+        if (all.size() != 256) {
+            usable = false;
+            return;
+        }
         for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
-            const QString c = decodeText(QByteArrayView(&byte, 1));
-            // ASCII must stay itself for the fast path below.
-            if (c.size() != 1 || (b < 0x80 && c[0].unicode() != b)) {
+            chars[b] = all[b].unicode();
+            if (b < 0x80 && chars[b] != b)
                 usable = false;
-                return;
-            }
-            chars[b] = c[0].unicode();
         }
     }
 };

@@ -8,8 +8,8 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QLocale>
+#include <QPageSize>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -48,13 +48,15 @@ QByteArray drawPdf(const QPageLayout &page, const PrintSeam::Drawer &draw)
 }
 
 // The paper the queue prints on. A queue that does not say (a raw queue)
-// gets Qt's default for that printer.
+// gets the usual paper of the user's country with a small margin, as Qt's
+// own printer code gives it.
 QPageLayout pageOf(const cups::Destination &dest)
 {
     if (dest.page)
         return *dest.page;
-    QPrinter printer(QPrinterInfo::printerInfo(dest.name), QPrinter::HighResolution);
-    return printer.pageLayout();
+    const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+    return QPageLayout(QPageSize(letter ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(10, 10, 10, 10), QPageLayout::Point);
 }
 
 } // namespace

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # cpack -G DEB on the build: the package holds exactly the installed files
 # under /usr, owned by root, with a stripped program, and depends on the
-# libraries the program links and on the fonts it needs.
-#   package_check.sh CPACK BUILD_DIR APP_ID VERSION FONT_PACKAGE...
+# libraries the program links, on the fonts it needs and on the libraries it
+# loads only when needed (libcups).
+#   package_check.sh CPACK BUILD_DIR APP_ID VERSION PACKAGE...
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 
-cpack=${1:?usage: package_check.sh CPACK BUILD_DIR APP_ID VERSION FONT_PACKAGE...}
+cpack=${1:?usage: package_check.sh CPACK BUILD_DIR APP_ID VERSION PACKAGE...}
 build=${2:?}
 id=${3:?}
 version=${4:?}
 shift 4
-fonts=("$@")
+named=("$@")
 need_tools dpkg-deb dpkg-shlibdeps dpkg file
 
 tmp=$(mktemp -d)
@@ -37,7 +38,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 # Each dependency by name, the library ones with the version shlibdeps found.
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | LC_ALL=C sort)
-for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 "${fonts[@]}"; do
+for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 "${named[@]}"; do
   grep -qx -- "$p" <<<"$names" || fail "Depends lacks $p: $depends"
 done
 for p in libc6 libqt6core6 libqt6widgets6; do
