@@ -186,7 +186,8 @@ private:
 
     int list(QDate date)
     {
-        const Evaluation ev = evaluate(readMessages(), date, m_ctx.forms, Listing::Deferred);
+        // One date needs no line kept: the file is read block by block.
+        const Evaluation ev = evaluateFile(messagePath(), date, m_ctx.forms);
         for (const QString &text : ev.matches)
             m_out << text << '\n';
         m_out.flush();
