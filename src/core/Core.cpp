@@ -32,26 +32,27 @@ bool Core::commandLineEnds(const QStringList &arguments, QDate today) const
 
 void Core::PrepExit(const PrefsState &shown, const QString &jotterText, const QDateTime &now)
 {
-    // A file whose reader never ran, or failed part way, stays as it is.
-    if (messages.loaded())
-        messages.write();
-    if (prefs.loaded())
-        prefs.write(shown, now, m_forms);
-    if (jotter.loaded())
-        jotter.write(jotterText);
-    if (schemes.loaded())
-        schemes.write();
+    saveLoadedFiles(shown, jotterText, now, true);
 }
 
 QStringList Core::PrepExitEveryFile(const PrefsState &shown, const QString &jotterText, const QDateTime &now)
 {
+    return saveLoadedFiles(shown, jotterText, now, false);
+}
+
+QStringList Core::saveLoadedFiles(const PrefsState &shown, const QString &jotterText, const QDateTime &now,
+                                  bool stopAtFirst)
+{
     QStringList failures;
-    auto attempt = [&failures](bool loaded, auto &&save) {
+    // A file whose reader never ran, or failed part way, stays as it is.
+    auto attempt = [&failures, stopAtFirst](bool loaded, auto &&save) {
         if (!loaded)
             return;
         try {
             save();
         } catch (const QuilldayError &e) {
+            if (stopAtFirst)
+                throw;
             failures << e.text();
         }
     };

@@ -57,6 +57,12 @@ public:
     bool startUp(QDate today, const QStringList &arguments);
 
 private:
+    // The four saves of the quit, in their order, each only for a file this
+    // run has read; either the first failure is thrown, or every failure's
+    // text is returned.
+    QStringList saveLoadedFiles(const PrefsState &shown, const QString &jotterText, const QDateTime &now,
+                                bool stopAtFirst);
+
     DataPaths m_paths;
     DateForms m_forms;
     QStringList m_todayTexts;
