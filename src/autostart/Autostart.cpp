@@ -3,6 +3,7 @@
 #include "AppId.h"
 #include "Error.h"
 #include "SaveFile.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +123,7 @@ bool isOn(const QString &path)
     if (!file.exists())
         return false;
     if (!file.open(QIODevice::ReadOnly))
-        throw QuilldayError(QStringLiteral("Could not read %1: %2").arg(shown(path), file.errorString()));
+        throw readError(path, file.errorString());
     bool inEntry = false;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
@@ -142,7 +143,7 @@ bool isOn(const QString &path)
             return false;
     }
     if (file.error() != QFileDevice::NoError)
-        throw QuilldayError(QStringLiteral("Could not read %1: %2").arg(shown(path), file.errorString()));
+        throw readError(path, file.errorString());
     return true;
 }
 

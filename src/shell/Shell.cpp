@@ -80,9 +80,7 @@ public:
     QByteArray read(const QString &path)
     {
         QFile file(path);
-        auto fail = [&] {
-            return QuilldayError(QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        };
+        auto fail = [&] { return readError(path, file.errorString()); };
         if (!file.open(QIODevice::ReadOnly))
             throw fail();
         if (file.isSequential() || file.size() <= 0)

@@ -112,14 +112,19 @@ QByteArray joinTextLines(const QStringList &lines)
     return out;
 }
 
+QuilldayError readError(const QString &path, const QString &reason)
+{
+    return QuilldayError(QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
 QByteArray readFileBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw QuilldayError(QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw readError(path, file.errorString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw QuilldayError(QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw readError(path, file.errorString());
     return bytes;
 }
 
@@ -127,7 +132,7 @@ void forEachLineOfFile(const QString &path, const std::function<bool(int, QByteA
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw QuilldayError(QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw readError(path, file.errorString());
     constexpr qsizetype Block = 64 * 1024;
     QByteArray pending; // lines the blocks read so far have not ended yet
     int index = 0;
@@ -143,7 +148,7 @@ void forEachLineOfFile(const QString &path, const std::function<bool(int, QByteA
         pending.resize(had + Block);
         const qint64 n = file.read(pending.data() + had, Block);
         if (n < 0)
-            throw QuilldayError(QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+            throw readError(path, file.errorString());
         pending.resize(had + qsizetype(n));
         const QByteArrayView view(pending);
         // The end of the file, or a Ctrl-Z, ends the last line.

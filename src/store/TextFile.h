@@ -3,6 +3,9 @@
 // belongs to that line end; a lone LF is an ordinary character; Ctrl-Z ends
 // the file; the end of the file ends the last line. Lines are written with
 // CR LF after each one.
+#include "Constants.h"
+#include "Error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -58,7 +61,7 @@ inline const char *nextByte(const char *from, const char *end, char c)
 template <class Line>
 qsizetype forEachFileLine(QByteArrayView bytes, Line &&line)
 {
-    const qsizetype eof = bytes.indexOf(char(26) /* Ctrl-Z */);
+    const qsizetype eof = bytes.indexOf(CtrlZ);
     const char *p = bytes.data();
     const char *const end = p + (eof >= 0 ? eof : bytes.size());
     for (int index = 0; p < end; ++index) {
@@ -77,8 +80,11 @@ QByteArray joinTextLines(const QStringList &lines);
 // One line's bytes as text; the same as decodeText, looked up byte by byte.
 QString decodeLine(QByteArrayView bytes);
 
-// Reads a whole file; throws QuilldayError with the system's text when the
-// file cannot be opened or read to its end.
+// The error for a file that cannot be opened or read: its path and the
+// system's reason.
+QuilldayError readError(const QString &path, const QString &reason);
+// Reads a whole file; throws readError when the file cannot be opened or
+// read to its end.
 QByteArray readFileBytes(const QString &path);
 // Reads a file block by block and hands out its lines as forEachFileLine
 // does, until line returns false, without holding the whole file in memory.
