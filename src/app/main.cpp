@@ -38,13 +38,14 @@ int main(int argc, char *argv[])
         const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         return qd::autostart::runCommand(rest.value(0), program, out, err);
     };
-    if (const std::optional<int> code = qd::runShellCommand(argc, argv, autostart))
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (const std::optional<int> code = qd::runShellCommand(arguments, autostart))
         return *code;
 
     // At login (/P /QNM) Quillday mostly quits at once: decide that with the
     // files alone, before the windowing system is loaded or a display is
     // needed. Anything the normal start-up would show or write takes it.
-    if (qd::loginStartEnds(qd::dataDirPath(), argumentsOf(argc, argv), QDateTime::currentDateTime(),
+    if (qd::loginStartEnds(qd::dataDirPath(), arguments, QDateTime::currentDateTime(),
                            qd::DateForms::fromLocale(QLocale())))
         return 0;
 

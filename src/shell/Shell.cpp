@@ -267,11 +267,8 @@ std::optional<int> runShellCommand(const QStringList &arguments, const ShellCont
     return code;
 }
 
-std::optional<int> runShellCommand(int argc, char *argv[], const AutostartCommand &autostart)
+std::optional<int> runShellCommand(const QStringList &arguments, const AutostartCommand &autostart)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
     // Nothing more is set up for a start of the window.
     if (!namesShellCommand(arguments))
         return std::nullopt;

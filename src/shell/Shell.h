@@ -33,8 +33,9 @@ struct ShellContext {
 // the arguments before the command are the window's and are ignored here.
 std::optional<int> runShellCommand(const QStringList &arguments, const ShellContext &ctx);
 
-// For main(), before any QCoreApplication exists: the process's arguments,
-// data folder, clock, locale and standard streams.
-std::optional<int> runShellCommand(int argc, char *argv[], const AutostartCommand &autostart = {});
+// For main(), before any QCoreApplication exists: the process's arguments
+// (after the program name) with its data folder, clock, locale and standard
+// streams.
+std::optional<int> runShellCommand(const QStringList &arguments, const AutostartCommand &autostart);
 
 } // namespace qd
