@@ -59,6 +59,17 @@ QString fitOnScreen(const QString &text, const QWidget *owner)
     return keep(lo);
 }
 
+// Every box: over the window in front, its text shown as plain text (it may
+// quote a message or a file's name) and fitted to the screen.
+class PlainBox : public QMessageBox {
+public:
+    PlainBox(QWidget *over, Icon icon, const QString &title, const QString &text, StandardButtons buttons)
+        : QMessageBox(icon, title, fitOnScreen(text, over), buttons, over)
+    {
+        setTextFormat(Qt::PlainText);
+    }
+};
+
 } // namespace
 
 QWidget *QtPrompter::owner() const
@@ -72,29 +83,21 @@ QWidget *QtPrompter::owner() const
 
 void QtPrompter::error(const QString &text)
 {
-    QWidget *over = owner();
-    QMessageBox box(QMessageBox::Critical, AppTitle, fitOnScreen(text + QLatin1Char('.'), over), QMessageBox::Ok,
-                    over);
-    box.setTextFormat(Qt::PlainText);
+    PlainBox box(owner(), QMessageBox::Critical, AppTitle, text + QLatin1Char('.'), QMessageBox::Ok);
     box.exec();
 }
 
 void QtPrompter::notice(const QString &text)
 {
-    QWidget *over = owner();
-    QMessageBox box(QMessageBox::NoIcon, AppTitle, fitOnScreen(text, over), QMessageBox::Ok, over);
-    box.setTextFormat(Qt::PlainText);
+    PlainBox box(owner(), QMessageBox::NoIcon, AppTitle, text, QMessageBox::Ok);
     box.exec();
 }
 
 bool QtPrompter::ask(Question kind, const QString &text)
 {
     const bool yesNo = kind == Question::YesNo;
-    QWidget *over = owner();
-    QMessageBox box(yesNo ? QMessageBox::Information : QMessageBox::Question,
-                    yesNo ? QStringLiteral("Information") : QStringLiteral("Confirm"), fitOnScreen(text, over),
-                    QMessageBox::NoButton, over);
-    box.setTextFormat(Qt::PlainText);
+    PlainBox box(owner(), yesNo ? QMessageBox::Information : QMessageBox::Question,
+                 yesNo ? QStringLiteral("Information") : QStringLiteral("Confirm"), text, QMessageBox::NoButton);
     QPushButton *first = box.addButton(yesNo ? QStringLiteral("&Yes") : QStringLiteral("OK"),
                                        yesNo ? QMessageBox::YesRole : QMessageBox::AcceptRole);
     QPushButton *second = box.addButton(yesNo ? QStringLiteral("&No") : QStringLiteral("Cancel"),
