@@ -314,7 +314,8 @@ bool TAF::eventFilter(QObject *watched, QEvent *event)
 
 void TAF::changeEvent(QEvent *event)
 {
-    if (m_caption && (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ActivationChange))
+    // The caption bar follows the window's activation by itself.
+    if (m_caption && event->type() == QEvent::WindowTitleChange)
         m_caption->update();
     QWidget::changeEvent(event);
 }
