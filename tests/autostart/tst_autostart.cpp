@@ -51,11 +51,21 @@ QByteArray valueOf(const QByteArray &entry, const QByteArray &key)
     return QByteArray();
 }
 
+bool haveValidator()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty();
+}
+
+// The cases that validate the entry they write cannot run without the validator.
+#define REQUIRE_VALIDATOR()                                                              \
+    do {                                                                                 \
+        if (!haveValidator())                                                            \
+            QD_CANNOT_RUN("desktop-file-validate is not installed (desktop-file-utils)"); \
+    } while (false)
+
 // desktop-file-validate's complaints about the entry at path; empty when none.
 QString validatorComplaints(const QString &path)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
-        return QStringLiteral("<no validator>");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("desktop-file-validate"), {path});
@@ -134,6 +144,7 @@ void TestAutostart::entryPath()
 
 void TestAutostart::onStatusOff()
 {
+    REQUIRE_VALIDATOR();
     Outcome o = run(QStringLiteral("status"));
     QCOMPARE(o.code, 0);
     QCOMPARE(o.out, QStringLiteral("off\n"));
@@ -198,6 +209,7 @@ void TestAutostart::entryStartsTheProgram_data()
 
 void TestAutostart::entryStartsTheProgram()
 {
+    REQUIRE_VALIDATOR();
     QFETCH(QString, program);
     QFETCH(QByteArray, exec);
     QFETCH(QByteArray, tryExec);
@@ -391,4 +403,3 @@ void TestAutostart::cannotChange()
 
 QD_TEST_MAIN(QCoreApplication, TestAutostart)
 #include "tst_autostart.moc"
-#include "TestMain.h"
