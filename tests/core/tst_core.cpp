@@ -5,7 +5,7 @@
 #include "DataFiles.h"
 #include "Error.h"
 #include "FullDisk.h"
-#include "Isolation.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QTemporaryDir>

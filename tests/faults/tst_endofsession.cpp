@@ -116,4 +116,3 @@ void TestEndOfSession::sigtermSavesTheJotterPastAnUnwritableMessageFile()
 
 QD_TEST_MAIN(QApplication, TestEndOfSession)
 #include "tst_endofsession.moc"
-#include "TestMain.h"
