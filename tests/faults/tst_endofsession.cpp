@@ -5,6 +5,7 @@
 #include "DataFiles.h"
 #include "FaultConditions.h"
 #include "FaultPaths.h"
+#include "ProgramRun.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -88,14 +89,7 @@ void TestEndOfSession::sigtermSavesTheJotterPastAnUnwritableMessageFile()
         QD_CANNOT_RUN(("cannot set the immutable flag here: " + locked.error()).toLocal8Bit());
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUILLDAY_DATA_DIR", dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUILLDAY_BINARY));
-    QVERIFY(p.waitForStarted());
-    // The scheme file is the last one the start-up creates.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(SchFileName)), 20000);
+    startWindow(p, dir);
 
     ::kill(pid_t(p.processId()), SIGTERM);
     // The jotter and the preferences come after the message file in the

@@ -4,6 +4,7 @@
 // every wait is for something the program does, never for a set time.
 #include "DataFiles.h"
 #include "Isolation.h"
+#include "ProgramRun.h"
 
 #include <QLockFile>
 #include <QProcess>
@@ -31,15 +32,6 @@ using namespace qd::testing;
 
 namespace {
 
-QProcessEnvironment environmentFor(const QTemporaryDir &dir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUILLDAY_DATA_DIR", dir.path());
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    return env;
-}
-
 void putFile(const QTemporaryDir &dir, const char *name, const QByteArray &bytes = QByteArray())
 {
     writeFile(dir.filePath(name), bytes);
@@ -53,34 +45,6 @@ QString prefValue(const QByteArray &prefs, const QString &key)
     const QStringList lines = QString::fromLatin1(prefs).split(QStringLiteral("\r\n"));
     const qsizetype at = lines.indexOf(key);
     return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1) : QStringLiteral("<no %1>").arg(key);
-}
-
-// Whether the process has a handler of its own for the signal (SigCgt in
-// /proc/<pid>/status); before that, the signal would simply kill it.
-bool catches(qint64 pid, int signal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    }
-    return false;
-}
-
-// Starts the program with its window on a folder without a scheme file and
-// waits until its start-up has run: the scheme file is the last one the
-// readers create, after the end-of-session handler is in place.
-void startWindow(QProcess &p, const QTemporaryDir &dir)
-{
-    QVERIFY(!QFile::exists(dir.filePath("QDSFile.Txt")));
-    p.setProcessEnvironment(environmentFor(dir));
-    p.start(QStringLiteral(QUILLDAY_BINARY));
-    QVERIFY(p.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("QDSFile.Txt")) || p.state() == QProcess::NotRunning, 60000);
-    QCOMPARE(p.state(), QProcess::Running);
-    QVERIFY(catches(p.processId(), SIGTERM));
 }
 
 // Waits until some other process opens a file (inotify), for up to a minute.
