@@ -107,9 +107,9 @@ void answer(QWidget *box, Answer how, const QString &button)
 }
 
 // Looks at the message box that opens, then answers it.
-WhenOpen<QMessageBox> *inspectAndAnswer(Seen &seen, Answer how, const QString &button = QString())
+std::unique_ptr<WhenOpen<QMessageBox>> inspectAndAnswer(Seen &seen, Answer how, const QString &button = QString())
 {
-    return new WhenOpen<QMessageBox>([&seen, how, button](QMessageBox *box) {
+    return std::make_unique<WhenOpen<QMessageBox>>([&seen, how, button](QMessageBox *box) {
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.format = box->textFormat();
@@ -163,7 +163,7 @@ void TestQtPrompter::oneButtonBox()
     QFETCH(bool, error);
     QFETCH(int, how);
     Seen seen;
-    std::unique_ptr<WhenOpen<QMessageBox>> watch(inspectAndAnswer(seen, Answer(how), QStringLiteral("OK")));
+    const auto watch = inspectAndAnswer(seen, Answer(how), QStringLiteral("OK"));
     if (error)
         m_prompter.error(Markup);
     else
@@ -186,6 +186,8 @@ void TestQtPrompter::question_data()
     QTest::addColumn<int>("how");
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("yes"); // the button Enter presses
+    QTest::addColumn<QString>("no");  // the one Escape presses
     const struct {
         const char *name;
         Prompter::Question kind;
@@ -193,11 +195,11 @@ void TestQtPrompter::question_data()
     } kinds[] = {{"yes/no", Prompter::Question::YesNo, "&Yes", "&No"}, {"OK/Cancel", Prompter::Question::OkCancel, "OK", "Cancel"}};
     for (const auto &k : kinds) {
         const QString yes = QString::fromLatin1(k.yes), no = QString::fromLatin1(k.no);
-        QTest::addRow("%s, %s", k.name, k.yes) << k.kind << int(Answer::Click) << yes << true;
-        QTest::addRow("%s, %s", k.name, k.no) << k.kind << int(Answer::Click) << no << false;
-        QTest::addRow("%s, Enter", k.name) << k.kind << int(Answer::Enter) << QString() << true;
-        QTest::addRow("%s, Escape", k.name) << k.kind << int(Answer::Escape) << QString() << false;
-        QTest::addRow("%s, closed", k.name) << k.kind << int(Answer::Close) << QString() << false;
+        QTest::addRow("%s, %s", k.name, k.yes) << k.kind << int(Answer::Click) << yes << true << yes << no;
+        QTest::addRow("%s, %s", k.name, k.no) << k.kind << int(Answer::Click) << no << false << yes << no;
+        QTest::addRow("%s, Enter", k.name) << k.kind << int(Answer::Enter) << QString() << true << yes << no;
+        QTest::addRow("%s, Escape", k.name) << k.kind << int(Answer::Escape) << QString() << false << yes << no;
+        QTest::addRow("%s, closed", k.name) << k.kind << int(Answer::Close) << QString() << false << yes << no;
     }
 }
 
@@ -207,10 +209,12 @@ void TestQtPrompter::question()
     QFETCH(int, how);
     QFETCH(QString, button);
     QFETCH(bool, result);
+    QFETCH(QString, yes);
+    QFETCH(QString, no);
     const bool yesNo = kind == Prompter::Question::YesNo;
     const QString text = QStringLiteral("Really delete message \"<i>tea</i> & cake\" ?");
     Seen seen;
-    std::unique_ptr<WhenOpen<QMessageBox>> watch(inspectAndAnswer(seen, Answer(how), button));
+    const auto watch = inspectAndAnswer(seen, Answer(how), button);
     QCOMPARE(m_prompter.ask(kind, text), result);
     QVERIFY2(watch->opened(), "no box opened");
     QVERIFY2(!watch->leftOpen(), "the answer did not close the box");
@@ -218,9 +222,7 @@ void TestQtPrompter::question()
     QCOMPARE(seen.icon, yesNo ? QMessageBox::Information : QMessageBox::Question);
     QCOMPARE(seen.text, text);
     QCOMPARE(seen.format, Qt::PlainText);
-    QCOMPARE(seen.buttons, yesNo ? QStringList({"&Yes", "&No"}) : QStringList({"OK", "Cancel"}));
-    const QString yes = yesNo ? QStringLiteral("&Yes") : QStringLiteral("OK");
-    const QString no = yesNo ? QStringLiteral("&No") : QStringLiteral("Cancel");
+    QCOMPARE(seen.buttons, QStringList({yes, no}));
     QCOMPARE(seen.enterPresses, yes);
     QCOMPARE(seen.escapeButton, no);
     QCOMPARE(seen.pressed, result ? yes : no);
