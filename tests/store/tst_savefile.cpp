@@ -25,8 +25,6 @@ QByteArray pattern(int size)
     return bytes;
 }
 
-
-
 QString saveError(const QString &path, const QByteArray &bytes)
 {
     try {
