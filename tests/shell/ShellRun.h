@@ -24,13 +24,11 @@ struct ShellResult {
 // all of it in the file's character set (Windows-1252).
 inline QByteArray record(const QByteArray &rule, const QByteArray &text) { return rule + Sep + text; }
 
+// The message file of the folder, made if need be, with these records.
 inline void writeMessages(const QString &dir, const QList<QByteArray> &records)
 {
     QDir().mkpath(dir);
-    QFile f(QDir(dir).filePath("QDMFile.Txt"));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (const QByteArray &r : records)
-        f.write(r + "\r\n");
+    writeFile(QDir(dir).filePath("QDMFile.Txt"), linesOf(records));
 }
 
 struct ShellRun {

@@ -399,18 +399,13 @@ void TestShell::exportWritesTheNamedFile()
 {
     writeMessages(dataDir(), {record("D", "every day")});
     const QString work = m_tmp->filePath("work");
-    {
-        QFile old(QDir(work).filePath("cal.ics"));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("an older export that is longer than the new one will be, by far, so that a short write shows");
-    }
+    writeFile(QDir(work).filePath("cal.ics"),
+              "an older export that is longer than the new one will be, by far, so that a short write shows");
     const ShellResult toFile = shell()({"--export-ics", "cal.ics"}); // relative to the working folder
     QCOMPARE(toFile.err, QByteArray());
     QCOMPARE(toFile.code, 0);
     QCOMPARE(toFile.out, QByteArray());
-    QFile written(QDir(work).filePath("cal.ics"));
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    const QByteArray bytes = written.readAll();
+    const QByteArray bytes = readFile(QDir(work).filePath("cal.ics"));
     const QByteArray toStdout = shell()({"--export-ics", "-"}).out;
     // Equal but for the time stamps.
     auto withoutStamps = [](const QByteArray &b) {
@@ -783,9 +778,7 @@ void TestShell::autostartThroughTheProgram()
     r = run({"--autostart", "on"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.isEmpty() && r.err.isEmpty(), r.err.constData());
-    QFile f(entry);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray written = f.readAll();
+    const QByteArray written = readFile(entry);
     const QByteArray program = QFileInfo(QStringLiteral(QUILLDAY_BINARY)).canonicalFilePath().toUtf8();
     QVERIFY2(written.contains("\nExec=" + program + " /P /QNM\n"), written.constData());
     QCOMPARE(run({"--autostart", "status"}).out, QByteArray("on\n"));
@@ -801,9 +794,7 @@ void TestShell::autostartThroughTheProgram()
     QCOMPARE(r.code, 2);
     // A file where the autostart folder should be.
     QVERIFY(QDir(run.configHome).rmdir("autostart"));
-    QFile blocker(QDir(run.configHome).filePath("autostart"));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    writeFile(QDir(run.configHome).filePath("autostart"), QByteArray());
     r = run({"--autostart", "on"});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.errLine().contains("autostart") && r.errLine().contains("Not a directory"), r.err.constData());

@@ -227,9 +227,7 @@ void TestShellIcs::occurrencesAreTheListedDates()
 void TestShellIcs::everyEventStartsOnADateItIsListed()
 {
     exportCalendar(Messages, NeverDue);
-    QFile ics(icsPath());
-    QVERIFY(ics.open(QIODevice::ReadOnly));
-    QByteArray unfolded = ics.readAll();
+    QByteArray unfolded = readFile(icsPath());
     unfolded.replace("\r\n ", "");
 
     QList<QStringList> commands;
@@ -268,9 +266,7 @@ void TestShellIcs::parsesWithoutAnError()
         record("D", QByteArray(300, 'x')), record("D", "")};
     exportCalendar(more, NeverDue);
 
-    QFile ics(icsPath());
-    QVERIFY(ics.open(QIODevice::ReadOnly));
-    const QByteArray bytes = ics.readAll();
+    const QByteArray bytes = readFile(icsPath());
     QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
     for (const QByteArray &line : bytes.split('\n'))
         QVERIFY2(line.size() <= 75 + 1, line.constData()); // with its CR
