@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace qd::testing {
 
@@ -31,11 +32,38 @@ inline void writeMessages(const QString &dir, const QList<QByteArray> &records)
     writeFile(QDir(dir).filePath("QDMFile.Txt"), linesOf(records));
 }
 
+// One run of the program under way; finish() waits for its end and gives
+// what it did. Several can run at once.
+struct ShellProcess {
+    std::unique_ptr<QProcess> process; // null: it did not start, for the reason in failure
+    QByteArray failure;
+
+    ShellResult finish()
+    {
+        ShellResult r;
+        if (!process) {
+            r.err = failure;
+            return r;
+        }
+        // A command that opened a window instead would never end by itself.
+        if (!process->waitForFinished(60000)) {
+            process->kill();
+            process->waitForFinished();
+            r.err = "did not end within a minute";
+            return r;
+        }
+        r.out = process->readAllStandardOutput();
+        r.err = process->readAllStandardError();
+        r.code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2;
+        return r;
+    }
+};
+
 struct ShellRun {
     QString configHome;               // XDG_CONFIG_HOME: never the user's own
     QString dataDir;                  // QUILLDAY_DATA_DIR; empty: unset
     QString locale = "C.UTF-8";       // LC_ALL
-    QString workDir;                  // the working folder; empty: the data folder's parent
+    QString workDir;                  // the working folder; empty: the system's temporary folder
     std::function<void(QProcessEnvironment &)> adjust;
     QStringList prefix;               // a command to run the program under
 
@@ -55,35 +83,28 @@ struct ShellRun {
         return env;
     }
 
-    ShellResult operator()(const QStringList &arguments) const
+    ShellProcess start(const QStringList &arguments) const
     {
-        ShellResult r;
+        ShellProcess run;
         if (configHome.isEmpty()) {
-            r.err = "no XDG_CONFIG_HOME of the test's own";
-            return r;
+            run.failure = "no XDG_CONFIG_HOME of the test's own";
+            return run;
         }
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.setWorkingDirectory(workDir.isEmpty() ? QDir::tempPath() : workDir);
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(environment());
+        p->setWorkingDirectory(workDir.isEmpty() ? QDir::tempPath() : workDir);
         const QStringList command = prefix + QStringList{QStringLiteral(QUILLDAY_BINARY)} + arguments;
-        p.start(command.first(), command.mid(1));
-        if (!p.waitForStarted(20000)) {
-            r.err = "did not start: " + p.errorString().toUtf8();
-            return r;
+        p->start(command.first(), command.mid(1));
+        if (!p->waitForStarted(20000)) {
+            run.failure = "did not start: " + p->errorString().toUtf8();
+            return run;
         }
-        p.closeWriteChannel();
-        // A command that opened a window instead would never end by itself.
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            r.err = "did not end within a minute";
-            return r;
-        }
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        return r;
+        p->closeWriteChannel();
+        run.process = std::move(p);
+        return run;
     }
+
+    ShellResult operator()(const QStringList &arguments) const { return start(arguments).finish(); }
 };
 
 } // namespace qd::testing

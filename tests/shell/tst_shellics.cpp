@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <deque>
+
 using namespace qd::testing;
 
 class TestShellIcs : public QObject {
@@ -77,29 +79,14 @@ constexpr int NeverDue = 6;
 QList<ShellResult> runAll(const ShellRun &run, const QList<QStringList> &commands)
 {
     QList<ShellResult> results(commands.size());
-    const int width = 8;
-    QList<QProcess *> running;
-    QList<int> index;
-    int next = 0;
-    auto start = [&](int i) {
-        auto *p = new QProcess;
-        p->setProcessEnvironment(run.environment());
-        p->setWorkingDirectory(run.workDir);
-        p->start(QStringLiteral(QUILLDAY_BINARY), commands[i]);
-        running << p;
-        index << i;
-    };
-    while (next < commands.size() || !running.isEmpty()) {
+    const size_t width = 8;
+    std::deque<ShellProcess> running; // the commands from done on, before next
+    qsizetype done = 0, next = 0;
+    while (done < commands.size()) {
         while (next < commands.size() && running.size() < width)
-            start(next++);
-        QProcess *p = running.takeFirst();
-        const int i = index.takeFirst();
-        if (!p->waitForFinished(60000))
-            p->kill();
-        p->waitForFinished();
-        results[i] = {p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -2, p->readAllStandardOutput(),
-                      p->readAllStandardError()};
-        delete p;
+            running.push_back(run.start(commands[next++]));
+        results[done++] = running.front().finish();
+        running.pop_front();
     }
     return results;
 }
