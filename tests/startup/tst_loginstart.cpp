@@ -9,10 +9,10 @@
 #include "DataFiles.h"
 #include "Isolation.h"
 #include "LoginStart.h"
+#include "ShellRun.h"
 
 #include <QDir>
 #include <QLockFile>
-#include <QProcess>
 #include <QtTest>
 
 using namespace qd;
@@ -45,14 +45,15 @@ void put(const QString &dir, const Files &files)
     }
 }
 
-QProcessEnvironment noDisplay(const QString &dir)
+// The real program on the folder's files, with no display and its settings
+// in a folder of their own.
+ShellRun noDisplay(const QString &dir, const QString &configHome)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(name);
-    env.insert("QUILLDAY_DATA_DIR", dir);
-    env.insert("LC_ALL", "C.UTF-8"); // dd/MM/yyyy, as the files are written
-    return env;
+    ShellRun run;
+    run.dataDir = dir;
+    run.configHome = configHome;
+    run.locale = "C.UTF-8"; // dd/MM/yyyy, as the files are written
+    return run;
 }
 
 } // namespace
@@ -134,20 +135,15 @@ void TestLoginStart::pathsAgree()
     // The real program with no display: it quits with 0 at once, or takes the
     // normal start, which cannot begin without a display. Either way it wrote
     // nothing.
-    QTemporaryDir real;
+    QTemporaryDir real, config;
     put(real.path(), files);
-    QProcess p;
-    p.setProcessEnvironment(noDisplay(real.path()));
-    p.start(QStringLiteral(QUILLDAY_BINARY), args);
-    QVERIFY(p.waitForFinished(30000));
-    const QByteArray err = p.readAllStandardError();
+    const ShellResult r = noDisplay(real.path(), config.path())(args);
     if (quitsAtOnce) {
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        QVERIFY2(err.isEmpty(), err.constData());
+        QCOMPARE(r.code, 0); // a crash is -2
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
     } else {
-        QVERIFY2(p.exitStatus() == QProcess::CrashExit || p.exitCode() != 0, err.constData());
-        QVERIFY2(err.contains("could not connect to display"), err.constData());
+        QVERIFY2(r.code != 0, r.err.constData());
+        QVERIFY2(r.err.contains("could not connect to display"), r.err.constData());
     }
     QCOMPARE(FolderSnapshot::take(real.path()), before);
 }
@@ -175,7 +171,7 @@ void TestLoginStart::unreadableFileAsANormalUser()
 // to judge: it tells the user of the running one, or takes the stale one over.
 void TestLoginStart::lockedFolderTakesTheNormalStart()
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir, config;
     put(dir.path(), earlierRun(rec("N" + dateText(Today.addDays(3)), "later"), Today));
     const DateForms forms = DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QVERIFY(loginStartEnds(dir.path(), {"/P"}, QDateTime(Today, QTime(8, 30)), forms));
@@ -183,11 +179,7 @@ void TestLoginStart::lockedFolderTakesTheNormalStart()
         QLockFile running(QDir(dir.path()).filePath(LockFileName));
         QVERIFY(running.tryLock(0));
         QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(Today, QTime(8, 30)), forms));
-        QProcess p;
-        p.setProcessEnvironment(noDisplay(dir.path()));
-        p.start(QStringLiteral(QUILLDAY_BINARY), {"/P"});
-        QVERIFY(p.waitForFinished(30000));
-        QVERIFY(p.readAllStandardError().contains("could not connect to display"));
+        QVERIFY(noDisplay(dir.path(), config.path())({"/P"}).err.contains("could not connect to display"));
     }
     writeFile(QDir(dir.path()).filePath(LockFileName), "99999999\nquillday\nnowhere\n");
     QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(Today, QTime(8, 30)), forms));

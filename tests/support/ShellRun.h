@@ -1,6 +1,7 @@
 #pragma once
-// Running the real program from the shell in a test: a data folder of its
-// own, no display, a chosen locale; message files written as bytes.
+// Running the real program in a test, as the shell or the login would: a data
+// folder and settings of its own, no display, a chosen locale; message files
+// written as bytes. The test defines QUILLDAY_BINARY.
 #include "DataFiles.h"
 
 #include <QDir>
