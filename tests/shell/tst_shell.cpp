@@ -3,6 +3,7 @@
 // usage and data errors with exit codes, that they create or change no file,
 // and the entry point's own rules (which command lines are the window's,
 // the --autostart hand-over).
+#include "IcsLines.h"
 #include "Isolation.h"
 #include "Shell.h"
 #include "ShellRun.h"
@@ -98,41 +99,6 @@ QByteArray lines(const QStringList &texts)
     for (const QString &t : texts)
         out += t.toUtf8() + '\n';
     return out;
-}
-
-// The content lines of an export, unfolded.
-QList<QByteArray> contentLines(const QByteArray &ics)
-{
-    QByteArray unfolded = ics;
-    unfolded.replace("\r\n ", "");
-    QList<QByteArray> out = unfolded.split('\n');
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
-    for (QByteArray &l : out)
-        l.chop(1); // the CR
-    return out;
-}
-
-struct Event {
-    QByteArray uid, dtstart, rrule, summary;
-};
-
-QList<Event> eventsOf(const QByteArray &ics)
-{
-    QList<Event> events;
-    for (const QByteArray &line : contentLines(ics)) {
-        if (line == "BEGIN:VEVENT")
-            events.append(Event{});
-        else if (line.startsWith("UID:"))
-            events.last().uid = line.mid(4);
-        else if (line.startsWith("DTSTART"))
-            events.last().dtstart = line;
-        else if (line.startsWith("RRULE:"))
-            events.last().rrule = line.mid(6);
-        else if (line.startsWith("SUMMARY:"))
-            events.last().summary = line.mid(8);
-    }
-    return events;
 }
 
 // The entry point called directly, with text streams in place of the
@@ -325,19 +291,9 @@ void TestShell::exportedCalendarIsWellFormed()
     QCOMPARE(r.code, 0);
 
     // Every physical line: CR LF, at most 75 octets, whole UTF-8 on its own.
-    QVERIFY(r.out.endsWith("\r\n"));
-    QCOMPARE(r.out.count('\r'), r.out.count("\r\n"));
-    QCOMPARE(r.out.count('\n'), r.out.count("\r\n"));
-    const QList<QByteArray> physical = r.out.chopped(2).split('\n');
-    for (QByteArray content : physical) {
-        if (content.endsWith('\r'))
-            content.chop(1);
-        QVERIFY2(content.size() <= 75, content.constData());
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = utf8.decode(content);
-        QVERIFY2(!utf8.hasError(), content.constData());
-        Q_UNUSED(decoded);
-    }
+    const QByteArray fault = lineShapeFault(r.out);
+    QVERIFY2(fault.isEmpty(), fault.constData());
+    const QList<QByteArray> physical = physicalLines(r.out);
 
     const QList<QByteArray> content = contentLines(r.out);
     QCOMPARE(content.first(), QByteArray("BEGIN:VCALENDAR"));

@@ -2,6 +2,7 @@
 // python3-icalendar and python3-recurring-ical-events): every event occurs
 // exactly on the dates on which `quillday --list` lists its message, and the
 // file parses without an error. Exits 77 when the reader cannot run here.
+#include "IcsLines.h"
 #include "Isolation.h"
 #include "ShellRun.h"
 
@@ -214,23 +215,22 @@ void TestShellIcs::occurrencesAreTheListedDates()
 void TestShellIcs::everyEventStartsOnADateItIsListed()
 {
     exportCalendar(Messages, NeverDue);
-    QByteArray unfolded = readFile(icsPath());
-    unfolded.replace("\r\n ", "");
+    const QByteArray ics = readFile(icsPath());
+    const QList<Event> events = eventsOf(ics);
+    QCOMPARE(contentLines(ics).count("END:VEVENT"), events.size());
 
     QList<QStringList> commands;
     QStringList summaries;
-    QString start;
-    for (const QByteArray &line : unfolded.split('\n')) {
-        const QByteArray content = line.endsWith('\r') ? line.chopped(1) : line;
-        if (content.startsWith("DTSTART;VALUE=DATE:"))
-            start = QDate::fromString(QString::fromLatin1(content.mid(19)), "yyyyMMdd").toString(Qt::ISODate);
-        if (content.startsWith("SUMMARY:"))
-            summaries << unescape(content.mid(8));
-        if (content == "END:VEVENT") {
-            QVERIFY(!start.isEmpty());
-            commands << QStringList{"--list", start};
-            start.clear();
-        }
+    const QByteArray dateStart = "DTSTART;VALUE=DATE:";
+    for (const Event &e : events) {
+        const QString start = e.dtstart.startsWith(dateStart)
+                                  ? QDate::fromString(QString::fromLatin1(e.dtstart.mid(dateStart.size())), "yyyyMMdd")
+                                        .toString(Qt::ISODate)
+                                  : QString();
+        QVERIFY2(!start.isEmpty(), e.dtstart.constData());
+        QVERIFY2(!e.summary.isEmpty(), e.uid.constData());
+        commands << QStringList{"--list", start};
+        summaries << unescape(e.summary);
     }
     QCOMPARE(commands.size(), Messages.size() - NeverDue);
     const QList<ShellResult> listed = runAll(shell(), commands);
@@ -253,10 +253,9 @@ void TestShellIcs::parsesWithoutAnError()
         record("D", QByteArray(300, 'x')), record("D", "")};
     exportCalendar(more, NeverDue);
 
-    const QByteArray bytes = readFile(icsPath());
-    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
-    for (const QByteArray &line : bytes.split('\n'))
-        QVERIFY2(line.size() <= 75 + 1, line.constData()); // with its CR
+    // Every physical line: CR LF, at most 75 octets, whole UTF-8 on its own.
+    const QByteArray fault = lineShapeFault(readFile(icsPath()));
+    QVERIFY2(fault.isEmpty(), fault.constData());
 
     QProcess reader;
     reader.start(m_python, {QStringLiteral(ICS_READER), icsPath()});
