@@ -30,7 +30,10 @@ private slots:
     void exportWritesTheNamedFile();
     void nonAsciiTextArrivesAsUtf8();
     void todayIsTheDefaultDate();
-    void helpAndVersion();
+    void printsTheVersion_data();
+    void printsTheVersion();
+    void printsTheHelp_data();
+    void printsTheHelp();
 
     void usageErrors_data();
     void usageErrors();
@@ -46,7 +49,9 @@ private slots:
 
     void commandLinesOfTheWindowAreLeftToIt_data();
     void commandLinesOfTheWindowAreLeftToIt();
+    void autostartGetsTheRestOfTheCommandLine_data();
     void autostartGetsTheRestOfTheCommandLine();
+    void autostartMissingFromTheBuildSaysSo();
     void autostartThroughTheProgram();
 
 private:
@@ -433,25 +438,43 @@ void TestShell::todayIsTheDefaultDate()
     QFAIL("the date kept changing");
 }
 
-void TestShell::helpAndVersion()
+void TestShell::printsTheVersion_data()
 {
-    for (const QStringList &args : {QStringList{"-v"}, QStringList{"--version"}, QStringList{"/P", "--version"}}) {
-        const ShellResult r = shell()(args);
-        QCOMPARE(r.code, 0);
-        QCOMPARE(r.out, QByteArray("Quillday 3.20\n"));
-        QCOMPARE(r.err, QByteArray());
-    }
-    for (const QStringList &args : {QStringList{"-h"}, QStringList{"--help"}, QStringList{"/qnm", "junk", "-h"}}) {
-        const ShellResult r = shell("de_DE.UTF-8")(args);
-        QCOMPARE(r.code, 0);
-        QCOMPARE(r.err, QByteArray());
-        // Every command and both slash options, and the date as this locale writes it.
-        for (const char *item : {"--list [DATE]", "--upcoming N [--from DATE]", "--export-ics FILE",
-                                 "--autostart on|off|status", "-h, --help", "-v, --version", "/P ", "/QNM ",
-                                 "31.12.2025", "QUILLDAY_DATA_DIR"})
-            QVERIFY2(r.out.contains(item), item);
-        QVERIFY(r.out.startsWith("Usage: quillday"));
-    }
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-v") << QStringList{"-v"};
+    QTest::newRow("--version") << QStringList{"--version"};
+    QTest::newRow("after a slash option") << QStringList{"/P", "--version"};
+}
+
+void TestShell::printsTheVersion()
+{
+    QFETCH(QStringList, arguments);
+    const ShellResult r = shell()(arguments);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QByteArray("Quillday 3.20\n"));
+    QCOMPARE(r.err, QByteArray());
+}
+
+void TestShell::printsTheHelp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-h") << QStringList{"-h"};
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("after a slash option and junk") << QStringList{"/qnm", "junk", "-h"};
+}
+
+void TestShell::printsTheHelp()
+{
+    QFETCH(QStringList, arguments);
+    const ShellResult r = shell("de_DE.UTF-8")(arguments);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QByteArray());
+    // Every command and both slash options, and the date as this locale writes it.
+    for (const char *item : {"--list [DATE]", "--upcoming N [--from DATE]", "--export-ics FILE",
+                             "--autostart on|off|status", "-h, --help", "-v, --version", "/P ", "/QNM ",
+                             "31.12.2025", "QUILLDAY_DATA_DIR"})
+        QVERIFY2(r.out.contains(item), item);
+    QVERIFY(r.out.startsWith("Usage: quillday"));
 }
 
 void TestShell::usageErrors_data()
@@ -689,33 +712,37 @@ void TestShell::commandLinesOfTheWindowAreLeftToIt()
     QVERIFY(!QFileInfo::exists(dataDir()));
 }
 
+void TestShell::autostartGetsTheRestOfTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("rest");
+    QTest::newRow("one argument") << QStringList{"--autostart", "on"} << QStringList{"on"};
+    QTest::newRow("after junk, with more options") << QStringList{"/P", "junk", "--autostart", "status", "--list", "x"}
+                                                   << QStringList{"status", "--list", "x"};
+    QTest::newRow("inline value") << QStringList{"--autostart=off"} << QStringList{"off"};
+    QTest::newRow("nothing after it") << QStringList{"--autostart"} << QStringList{};
+}
+
 void TestShell::autostartGetsTheRestOfTheCommandLine()
 {
-    struct Case {
-        QStringList arguments, rest;
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, rest);
+    DirectRun run(dataDir());
+    QStringList got;
+    run.ctx.autostart = [&](const QStringList &given, QTextStream &o, QTextStream &e) {
+        got = given;
+        o << "said on out";
+        e << "said on err";
+        return 7;
     };
-    const QList<Case> cases = {
-        {{"--autostart", "on"}, {"on"}},
-        {{"/P", "junk", "--autostart", "status", "--list", "x"}, {"status", "--list", "x"}},
-        {{"--autostart=off"}, {"off"}},
-        {{"--autostart"}, {}},
-    };
-    for (const Case &c : cases) {
-        DirectRun run(dataDir());
-        QStringList got;
-        run.ctx.autostart = [&](const QStringList &rest, QTextStream &o, QTextStream &e) {
-            got = rest;
-            o << "said on out";
-            e << "said on err";
-            return 7;
-        };
-        QCOMPARE(run(c.arguments), std::optional<int>(7));
-        QCOMPARE(got, c.rest);
-        QCOMPARE(run.out, QString("said on out"));
-        QCOMPARE(run.err, QString("said on err"));
-    }
+    QCOMPARE(run(arguments), std::optional<int>(7));
+    QCOMPARE(got, rest);
+    QCOMPARE(run.out, QString("said on out"));
+    QCOMPARE(run.err, QString("said on err"));
+}
 
-    // Without the command, it says so.
+void TestShell::autostartMissingFromTheBuildSaysSo()
+{
     DirectRun without(dataDir());
     QCOMPARE(without({"--autostart", "on"}), std::optional<int>(1));
     QCOMPARE(without.err, QString("quillday: --autostart is not available in this build\n"));
