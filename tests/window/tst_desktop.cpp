@@ -3,41 +3,29 @@
 // first frame's title and height, Tab into and out of the jotter and never
 // into it while it is out of sight, and the message dialog's frame. Without
 // Xvfb, openbox or the X tools the program exits 77 (skipped).
+#include "DataFiles.h"
 #include "Isolation.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using qd::testing::linesOf;
+using qd::testing::readFile;
+using qd::testing::rec;
+using qd::testing::Sep;
+using qd::testing::writeFile;
+
 namespace {
 
 const QStringList Tools = {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"};
 
-QByteArray crlf(const QByteArrayList &lines)
-{
-    QByteArray out;
-    for (const QByteArray &l : lines)
-        out += l + "\r\n";
-    return out;
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+// Daily messages fall on every day: Print shows.
+const QByteArray DailyMessages = rec("D", "bins") + rec("D", "post");
 
 } // namespace
 
@@ -130,9 +118,8 @@ void TestDesktop::cleanupTestCase()
 void TestDesktop::init()
 {
     m_data = std::make_unique<QTemporaryDir>();
-    // Daily messages fall on every day: Print shows.
-    writeBytes(m_data->filePath("QDMFile.Txt"), crlf({"D\x87" "bins", "D\x87" "post"}));
-    writeBytes(m_data->filePath("QDJFile.Txt"), crlf({"notes"}));
+    writeFile(m_data->filePath("QDMFile.Txt"), DailyMessages);
+    writeFile(m_data->filePath("QDJFile.Txt"), linesOf({"notes"}));
 }
 
 void TestDesktop::cleanup()
@@ -145,7 +132,7 @@ void TestDesktop::cleanup()
 
 qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFrame)
 {
-    writeBytes(m_data->filePath("QDPFile.Txt"), prefs);
+    writeFile(m_data->filePath("QDPFile.Txt"), prefs);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", m_display);
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -208,9 +195,9 @@ void TestDesktop::firstFrame_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("height");
     QTest::newRow("clock on, jotter off")
-        << crlf({"Clock", "RunTimes", "0"})
+        << linesOf({"Clock", "RunTimes", "0"})
         << "^\"Quillday v3\\.20 - \\d\\d:\\d\\d:\\d\\d - \\w+day - \\d\\d/\\d\\d/\\d{4}\"$" << 318;
-    QTest::newRow("clock off, jotter on") << crlf({"Jotter", "RunTimes", "0"}) << "^\"Quillday v3\\.20\"$" << 430;
+    QTest::newRow("clock off, jotter on") << linesOf({"Jotter", "RunTimes", "0"}) << "^\"Quillday v3\\.20\"$" << 430;
 }
 
 // On the screen from the first frame: the clock's title and the height the
@@ -234,9 +221,9 @@ void TestDesktop::tabGoesRoundThroughTheJotter_data()
     // From the day's messages: Today, Date>>, Print, then the jotter, where
     // "a" is typed; five more round to it again for "b"; five Shift+Tab
     // round the other way to it for "c".
-    QTest::newRow("jotter on") << crlf({"Jotter", "RunTimes", "0"}) << crlf({"abcnotes", ""});
+    QTest::newRow("jotter on") << linesOf({"Jotter", "RunTimes", "0"}) << linesOf({"abcnotes", ""});
     // Out of sight it is no stop: the letters go to the controls of the page.
-    QTest::newRow("jotter off") << crlf({"RunTimes", "0"}) << crlf({"notes", ""});
+    QTest::newRow("jotter off") << linesOf({"RunTimes", "0"}) << linesOf({"notes", ""});
 }
 
 void TestDesktop::tabGoesRoundThroughTheJotter()
@@ -251,15 +238,15 @@ void TestDesktop::tabGoesRoundThroughTheJotter()
     x("xdotool", keys);
     QTest::qWait(300);
     quitProgram(id);
-    QCOMPARE(readBytes(m_data->filePath("QDJFile.Txt")), jotter);
-    QCOMPARE(readBytes(m_data->filePath("QDMFile.Txt")), crlf({"D\x87" "bins", "D\x87" "post"}));
+    QCOMPARE(readFile(m_data->filePath("QDJFile.Txt")), jotter);
+    QCOMPARE(readFile(m_data->filePath("QDMFile.Txt")), DailyMessages);
 }
 
 // The dialog asks the window manager for no frame at all, so openbox puts
 // none of its buttons on it, and it belongs to the main window.
 void TestDesktop::dialogHasATitleBarOfItsOwn()
 {
-    const qulonglong main = startProgram(crlf({"Jotter", "RunTimes", "0"}));
+    const qulonglong main = startProgram(linesOf({"Jotter", "RunTimes", "0"}));
     QVERIFY2(main, "the window did not show");
     QTest::qWait(300);
     x("xdotool", {"windowactivate", "--sync", QString::number(main), "key", "--delay", "40", "ctrl+Tab", "alt+a"});
@@ -280,7 +267,7 @@ void TestDesktop::dialogHasATitleBarOfItsOwn()
     x("xdotool", {"key", "Return"});
     QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(), 10000);
     quitProgram(main);
-    QVERIFY(readBytes(m_data->filePath("QDMFile.Txt")).endsWith("\x87hello\r\n"));
+    QVERIFY(readFile(m_data->filePath("QDMFile.Txt")).endsWith(Sep + "hello\r\n"));
 }
 
 QD_TEST_MAIN(QCoreApplication, TestDesktop)
