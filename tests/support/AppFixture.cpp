@@ -37,9 +37,10 @@ bool AppFixture::exists(const QString &name) const { return QFile::exists(path(n
 TMF &AppFixture::start(const QStringList &arguments, const QLocale &locale)
 {
     stop();
+    Prompter *shown = prompterOverride ? prompterOverride : &prompter;
     TMFServices services;
     services.clock = &clock;
-    services.prompter = &prompter;
+    services.prompter = shown;
     services.printer = printer;
     services.dataDir = folder();
     services.arguments = arguments;
@@ -48,7 +49,7 @@ TMF &AppFixture::start(const QStringList &arguments, const QLocale &locale)
     services.endProcess = [this] { ++m_ends; };
     m_mf = std::make_unique<TMF>(services);
     if (!m_mf->endedAtStart()) {
-        m_af = std::make_unique<TAF>(&clock, &prompter, m_mf.get());
+        m_af = std::make_unique<TAF>(&clock, shown, m_mf.get());
         m_mf->attachDialog(m_af.get());
     }
     return *m_mf;

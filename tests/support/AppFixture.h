@@ -39,6 +39,9 @@ public:
     QTemporaryDir dir;
     FakeClock clock;
     ScriptedPrompter prompter;
+    // The prompter the window and the dialog get instead of the scripted one
+    // (a QtPrompter, for the real message boxes).
+    Prompter *prompterOverride = nullptr;
     // The printer the window gets; with none set, printing reports that no
     // printer is there.
     PrintSeam *printer = nullptr;

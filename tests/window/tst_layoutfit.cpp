@@ -307,17 +307,11 @@ void TestLayoutFit::longQuestionFitsTheScreen()
     for (int i = 0; i < 3000; ++i)
         words += (i ? " word" : "First") + QByteArray::number(i);
     words += " last";
+    QtPrompter real;
     AppFixture fx;
     fx.putFile(MessFileName, testing::rec("D", words) + testing::rec("D", "short"));
-    QtPrompter real;
-    TMFServices services;
-    services.clock = &fx.clock;
-    services.prompter = &real;
-    services.dataDir = fx.folder();
-    services.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
-    services.endProcess = [] {};
-    TMF mf(services);
-    real.setParentWidget(&mf);
+    fx.prompterOverride = &real;
+    TMF &mf = fx.start();
     showAddRem(mf);
     QVERIFY(QTest::qWaitForWindowActive(&mf));
     clickRow(mf, 0);
