@@ -6,6 +6,7 @@
 // an X server: xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/bench_jotter
 #include "AppFixture.h"
 #include "Constants.h"
+#include "DataFiles.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -238,12 +239,8 @@ void BenchJotter::endSignal()
     QFETCH(int, after);
     QTemporaryDir dir;
     const QByteArray file = jotterFile(shape, 10 * MB);
-    {
-        QFile f(dir.filePath(JotFileName));
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
-        QFile m(dir.filePath(MessFileName));
-        QVERIFY(m.open(QIODevice::WriteOnly));
-    }
+    testing::writeFile(dir.filePath(JotFileName), file);
+    testing::writeFile(dir.filePath(MessFileName), QByteArray());
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUILLDAY_DATA_DIR", dir.path());
@@ -265,9 +262,7 @@ void BenchJotter::endSignal()
     }
     QTest::setBenchmarkResult(qreal(ms), QTest::WalltimeMilliseconds);
     QCOMPARE(p.exitCode(), 0);
-    QFile f(dir.filePath(JotFileName));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY2(f.readAll() == file + "\r\n", "the jotter was not saved as read");
+    QVERIFY2(testing::readFile(dir.filePath(JotFileName)) == file + "\r\n", "the jotter was not saved as read");
 }
 
 QTEST_MAIN(BenchJotter)
