@@ -38,15 +38,6 @@ namespace {
 const QString Queue = QStringLiteral("quillday-test");
 const QString LetterPpd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
 
-
-QByteArray everyDay(int n)
-{
-    QByteArray out;
-    for (int k = 1; k <= n; ++k)
-        out += rec("D", "item " + QByteArray::number(k));
-    return out;
-}
-
 QString tool(const QString &name)
 {
     return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"),
@@ -441,7 +432,7 @@ void TestCupsPrint::longListGoesOnFurtherPages()
     AppFixture fx;
     QtPrintSeam printer;
     fx.printer = &printer;
-    fx.putFile(MessFileName, everyDay(n));
+    fx.putFile(MessFileName, testing::dailyRecords(n, "item ", 1));
     TMF &mf = fx.start();
     mf.show();
     const QStringList before = jobFiles();

@@ -258,10 +258,7 @@ void TestMainWindow::pagesShowTheFormColour()
 void TestMainWindow::listFlowsIntoColumns()
 {
     AppFixture fx;
-    QByteArray file;
-    for (int i = 0; i < 200; ++i)
-        file += rec("D", QByteArray::number(i).constData());
-    fx.putFile(MessFileName, file);
+    fx.putFile(MessFileName, testing::dailyRecords(200));
     TMF &mf = fx.start();
     mf.show();
     mf.Page->setCurrentWidget(mf.AddRemTab);

@@ -25,6 +25,16 @@ inline QByteArray sepBytes(const QByteArray &text)
 // One message record with its line end.
 inline QByteArray rec(const QByteArray &rule, const QByteArray &text) { return rule + Sep + text + "\r\n"; }
 
+// n daily messages, numbered on from first: "<prefix><first>", "<prefix><first + 1>"...
+inline QByteArray dailyRecords(int n, const QByteArray &prefix = {}, int first = 0)
+{
+    QByteArray out;
+    out.reserve(n * (prefix.size() + 12));
+    for (int i = first; i < first + n; ++i)
+        out += rec("D", prefix + QByteArray::number(i));
+    return out;
+}
+
 // Each line followed by CR LF.
 inline QByteArray linesOf(const QByteArrayList &lines)
 {

@@ -82,15 +82,6 @@ QStringList clipped(const QWidget *window, bool acrossOnly = false)
     return out;
 }
 
-QByteArray manyDailyMessages(int n)
-{
-    QByteArray file;
-    file.reserve(n * 12);
-    for (int i = 0; i < n; ++i)
-        file += testing::rec("D", QByteArray::number(i));
-    return file;
-}
-
 bool laidOutInView(const QListView *list, int row)
 {
     const QRect r = list->visualRect(list->model()->index(row, 0));
@@ -164,7 +155,7 @@ void TestLayoutFit::textsFitWith65535Messages()
 {
     AppFixture fx;
     fx.clock.set(QDateTime(QDate(2027, 9, 29), QTime(23, 59, 59)));
-    fx.putFile(MessFileName, manyDailyMessages(MaxMessages));
+    fx.putFile(MessFileName, testing::dailyRecords(MaxMessages));
     fx.putFile(PrefFileName, linesOf({"Jotter", "RunTimes", "65534", "LastLoaded", "23:59:59 on 29/09/2027"}));
     TMF &mf = fx.start();
     QVERIFY(showActive(&mf));
@@ -270,7 +261,7 @@ void TestLayoutFit::listKeepsThePlace()
     QFETCH(int, shown);
     QFETCH(int, count);
     AppFixture fx;
-    fx.putFile(MessFileName, manyDailyMessages(10000));
+    fx.putFile(MessFileName, testing::dailyRecords(10000));
     TMF &mf = fx.start();
     showAddRem(mf);
     QVERIFY(QTest::qWaitForWindowActive(&mf));
