@@ -201,7 +201,7 @@ void TestCupsPrint::initTestCase()
                                    "Printcap /dev/null\n"
                                    "FileDevice Yes\n")
                         .arg(m_root);
-    if (geteuid() != 0) {
+    if (!testing::isRoot()) {
         // Not root: the scheduler runs as this user and group.
         files += QStringLiteral("User %1\nGroup %2\n").arg(geteuid()).arg(getegid());
     }
@@ -554,7 +554,7 @@ void TestCupsPrint::refusedOrFailedJob()
     QFETCH(QStringList, args);
     QFETCH(QString, error);
     QFETCH(bool, needsRoot);
-    if (needsRoot && geteuid() != 0)
+    if (needsRoot && !testing::isRoot())
         QD_CANNOT_RUN("the serial backend runs only for a scheduler running as root");
     const Run set = run(tool(command), args);
     QVERIFY2(set.code == 0, qPrintable(set.out));

@@ -4,7 +4,7 @@
 // into it while it is out of sight, and the message dialog's frame. Without
 // Xvfb, openbox or the X tools the program exits 77 (skipped).
 #include "DataFiles.h"
-#include "Isolation.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -5,11 +5,11 @@
 // and the locale's names on screen.
 #include "Constants.h"
 #include "DialogDriver.h"
-#include "Isolation.h"
 #include "KeyDriver.h"
 #include "MessageListModel.h"
 #include "PlainWidgets.h"
 #include "QtSeams.h"
+#include "TestMain.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
