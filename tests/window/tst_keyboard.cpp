@@ -80,8 +80,13 @@ void goToPage(TMF &mf, int page)
 }
 
 const QStringList CalendarStops = {"Cal", "DecMonth", "IncMonth", "DecYear", "IncYear"};
+const QStringList TodayWithCalendarStops =
+    QStringList{"TMMem"} + CalendarStops + QStringList{"TodayBut", "ShowCal", "PrintBut"};
+// A line selected and the key shown: Remove, Change and the key are stops.
+const QStringList AddRemSelectedStops = {"AMList", "AddM", "RemoveM", "ChangeM", "KeyMem", "ToggleKey"};
 const QStringList PrefsStops = {"ExBox", "FormCol", "FontCol", "JotCol", "ChPageCol", "ChFont", "ResetCols",
                                 "Jotter", "Clock", "SList", "AddSch", "RemSch", "AppSch"};
+const QStringList InfoStops = {"StartScroll", "InfMem"};
 
 } // namespace
 
@@ -132,7 +137,7 @@ void TestKeyboard::tabCycle_data()
                                       << QStringList{"TMMem", "TodayBut", "ShowCal", "PrintBut", "Jot"};
     QTest::newRow("Today, jotter off, calendar shown")
         << int(TodayPage) << false << true << true << false << false
-        << (QStringList{"TMMem"} + CalendarStops + QStringList{"TodayBut", "ShowCal", "PrintBut"});
+        << TodayWithCalendarStops;
     QTest::newRow("Today, no message today, so no Print")
         << int(TodayPage) << true << false << false << false << false
         << QStringList{"TMMem", "TodayBut", "ShowCal", "Jot"};
@@ -141,20 +146,18 @@ void TestKeyboard::tabCycle_data()
         << int(AddRemPage) << true << false << true << false << false
         << QStringList{"AMList", "AddM", "ToggleKey", "Jot"};
     QTest::newRow("Add/Remove, a line selected, key shown, jotter off")
-        << int(AddRemPage) << false << false << true << true << true
-        << QStringList{"AMList", "AddM", "RemoveM", "ChangeM", "KeyMem", "ToggleKey"};
+        << int(AddRemPage) << false << false << true << true << true << AddRemSelectedStops;
     QTest::newRow("Add/Remove, a line selected, key shown, jotter on")
-        << int(AddRemPage) << true << false << true << true << true
-        << QStringList{"AMList", "AddM", "RemoveM", "ChangeM", "KeyMem", "ToggleKey", "Jot"};
+        << int(AddRemPage) << true << false << true << true << true << AddRemSelectedStops + jot;
     QTest::newRow("Preferences, jotter on") << int(PrefsPage) << true << false << true << false << false
                                             << PrefsStops + jot;
     QTest::newRow("Preferences, jotter off") << int(PrefsPage) << false << false << true << false << false
                                              << PrefsStops;
     // The inner tab row of the Information page is no stop either.
     QTest::newRow("Information, jotter on") << int(InfoPage) << true << false << true << false << false
-                                            << QStringList{"StartScroll", "InfMem", "Jot"};
+                                            << InfoStops + jot;
     QTest::newRow("Information, jotter off") << int(InfoPage) << false << false << true << false << false
-                                             << QStringList{"StartScroll", "InfMem"};
+                                             << InfoStops;
 }
 
 void TestKeyboard::tabCycle()
@@ -312,11 +315,7 @@ void TestKeyboard::ctrlTabTurnsPagesFromEveryStop()
     putFiles(fx, {true, true, true});
     TMF &mf = fx.start();
     QVERIFY(showActive(&mf));
-    const QList<QStringList> stops = {
-        QStringList{"TMMem"} + CalendarStops + QStringList{"TodayBut", "ShowCal", "PrintBut"},
-        {"AMList", "AddM", "RemoveM", "ChangeM", "KeyMem", "ToggleKey"},
-        PrefsStops,
-        {"StartScroll", "InfMem"}};
+    const QList<QStringList> stops = {TodayWithCalendarStops, AddRemSelectedStops, PrefsStops, InfoStops};
     for (int page = 0; page < 4; ++page) {
         QCOMPARE(mf.Page->currentIndex(), page);
         if (page == AddRemPage) {
