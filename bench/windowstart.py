@@ -20,7 +20,21 @@ for tool in ("Xvfb", "xev"):
     if not shutil.which(tool):
         sys.exit(f"missing {tool}")
 
+
+def start_xvfb():
+    """Xvfb on a display of its own: it picks a free number and writes it out
+    once it takes connections."""
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    number = xvfb.stdout.readline().strip()
+    if not number:
+        xvfb.wait()
+        sys.exit("Xvfb found no display to serve")
+    return xvfb, ":" + number
+
+
 work = tempfile.mkdtemp()
+xvfb = None
 try:
     today = datetime.date.today()
     data = os.path.join(work, "data")
@@ -29,10 +43,7 @@ try:
                     os.path.join(work, "rules.rem")], check=True, stdout=subprocess.DEVNULL)
     yesterday = (today - datetime.timedelta(days=1)).strftime("%d/%m/%Y")
     prefs = f"Jotter\r\nRunTimes\r\n5\r\nPassiveDate\r\n{yesterday}\r\n"
-    display = ":57"
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
+    xvfb, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, QUILLDAY_DATA_DIR=data, LC_ALL="C.UTF-8")
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("WAYLAND_DISPLAY", None)
@@ -67,6 +78,8 @@ try:
     for b, t in times.items():
         t = [x * 1000 for x in t if x is not None]
         print(f"{b}: median {statistics.median(t):.1f} ms to the window (min {min(t):.1f}, max {max(t):.1f})")
-    xvfb.kill()
 finally:
+    if xvfb:
+        xvfb.kill()
+        xvfb.wait()
     shutil.rmtree(work)
