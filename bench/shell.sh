@@ -7,27 +7,10 @@
 #   bench/shell.sh [BUILD_DIR] [RECORDS]
 set -euo pipefail
 
-build=${1:-$(dirname "$0")/../build}
-records=${2:-65535}
+source "$(dirname "$0")/common.sh"
+need hyperfine remind
 date=$(date +%F)   # remind -s lists the current month
-
-quillday="$build/src/app/quillday"
-gen="$build/bench/quillday_genmessages"
-for tool in "$quillday" "$gen"; do
-    [[ -x $tool ]] || { echo "missing $tool: build first" >&2; exit 1; }
-done
-for tool in hyperfine remind; do
-    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/data"
 "$gen" "$records" "$date" "$work/data/QDMFile.Txt" "$work/rules.rem"
-
-export QUILLDAY_DATA_DIR="$work/data"
-export LC_ALL=C.UTF-8    # numeric dd/MM/yyyy dates, English names, as generated
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # Both must list the same day's messages, or the figures mean nothing.
 ours=$("$quillday" --list "$date" | wc -l)
