@@ -100,9 +100,9 @@ void TMF::setupInfo()
     ScrMem = QStringList{QString()} + scrollText() + QStringList{QString(), QString(), QString(), EndMark};
 
     BetaMem->setPlainText(QStringList{
-        QStringLiteral("Quillday v") + Version + QStringLiteral(", a small desktop reminder for Linux."),
-        QStringLiteral("Written in C++ with the Qt toolkit and built with CMake."),
-        QStringLiteral("The printout uses the metric-compatible Liberation fonts."),
+        QStringLiteral("Quillday v") + Version + QStringLiteral(", a small desktop reminder for Linux, written in C++ with Qt."),
+        QStringLiteral("Free software under the GNU General Public License, version 3 or later"),
+        QStringLiteral("(GPL-3.0-or-later): you may share and change it. It comes with no warranty."),
         QString(),
         QStringLiteral("Thanks to everyone who tried the early versions,"),
         QStringLiteral("told us what went wrong and asked for what was missing:"),

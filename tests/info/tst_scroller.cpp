@@ -109,6 +109,10 @@ void TestScroller::acknowledgementsAndParameters()
     QCOMPARE(beta.size(), 11);
     for (int i = 0; i < 11; ++i)
         QCOMPARE(beta[i].isEmpty(), i == 3 || i == 7 || i == 9);
+    // The licence is named where the user reads about the program.
+    QVERIFY2(mf.BetaMem->toPlainText().contains(
+                 QStringLiteral("GNU General Public License, version 3 or later")),
+             qPrintable(mf.BetaMem->toPlainText()));
     QCOMPARE(mf.InfMem->toPlainText(), QStringLiteral("Accepted parameters:\n/P\tIf already run today, quit\n"
                                                       "/QNM\tIf no messages for today,\n\tquit"));
 }
