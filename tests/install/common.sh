@@ -19,20 +19,37 @@ need_tools() {
   done
 }
 
-# expected_files PREFIX APP_ID: one path a line, sorted.
+# expected_files PREFIX APP_ID: one path a line, sorted. The window module's
+# folder under the prefix is QUILLDAY_MODULE_DIR (from CMake).
 expected_files() {
   local prefix=$1 id=$2 size
   {
     echo "$prefix/bin/quillday"
-    echo "$prefix/lib/quillday/libquillday-window.so"
+    echo "$prefix/${QUILLDAY_MODULE_DIR:?}/libquillday-window.so"
     echo "$prefix/share/applications/$id.desktop"
     echo "$prefix/share/metainfo/$id.metainfo.xml"
-    echo "$prefix/share/man/man1/quillday.1"
+    echo "$prefix/share/man/man1/quillday.1.gz"
+    echo "$prefix/share/doc/quillday/copyright"
+    echo "$prefix/share/doc/quillday/changelog.gz"
     echo "$prefix/share/icons/hicolor/scalable/apps/$id.svg"
     for size in 48 64 128 256; do
       echo "$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
     done
   } | LC_ALL=C sort
+}
+
+# build_package CPACK BUILD_DIR VERSION OUT: makes the Debian package of the
+# build in the folder OUT (never in the build folder) and sets deb to its
+# path; a failure ends the check.
+build_package() {
+  local cpack=$1 build=$2 version=$3 out=$4
+  if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out.log" 2>&1; then
+    cat "$out.log" >&2
+    echo "FAIL: cpack failed" >&2
+    exit 1
+  fi
+  deb=$out/quillday_${version}_$(dpkg --print-architecture).deb
+  [ -f "$deb" ] || { ls -R "$out" >&2; echo "FAIL: no $deb" >&2; exit 1; }
 }
 
 # compare_lists WHAT EXPECTED ACTUAL: fails with the difference.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary DESTDIR under a prefix of its own: exactly
 # the expected files land there, and the desktop entry, the metainfo and the
-# man page pass their validators without a warning.
+# man page pass their validators without a warning; the copyright file and
+# the changelog name the licence and this version.
 #   install_check.sh CMAKE BUILD_DIR APP_ID VERSION
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +12,7 @@ cmake=${1:?usage: install_check.sh CMAKE BUILD_DIR APP_ID VERSION}
 build=${2:?}
 id=${3:?}
 version=${4:?}
-need_tools desktop-file-validate appstreamcli mandoc file
+need_tools desktop-file-validate appstreamcli mandoc file gzip
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -42,7 +43,8 @@ fi
 
 desktop=$root/share/applications/$id.desktop
 metainfo=$root/share/metainfo/$id.metainfo.xml
-man=$root/share/man/man1/quillday.1
+man=$root/share/man/man1/quillday.1.gz
+doc=$root/share/doc/quillday
 
 if [ -f "$desktop" ]; then
   out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
@@ -55,8 +57,9 @@ fi
 if [ -f "$metainfo" ]; then
   # Exit code 0 still allows warnings and infos (an unknown tag such as the
   # <developer> that 0.16 does not know is only an info): none may be printed.
-  # Pedantic hints (the capitals of the id) pass.
-  for check in "validate --no-net $metainfo" "validate-tree --no-net $root"; do
+  # Pedantic hints (the capitals of the id) pass. Nothing in it needs the
+  # network: the check that may use it passes as well as the one that may not.
+  for check in "validate --no-net $metainfo" "validate $metainfo" "validate-tree --no-net $root"; do
     out=$(appstreamcli $check 2>&1) || fail "appstreamcli $check failed:"$'\n'"$out"
     if grep -E '^ *[EWI]:' <<<"$out" >/dev/null; then fail "appstreamcli $check:"$'\n'"$out"; fi
   done
@@ -64,6 +67,11 @@ if [ -f "$metainfo" ]; then
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+  grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" ||
+    fail "the metainfo does not name the licence GPL-3.0-or-later"
+  if addresses=$(grep -Eo '[a-z]+://[^<"]*' "$metainfo"); then
+    fail "the metainfo names addresses that do not exist yet: $addresses"
+  fi
 fi
 
 if [ -f "$man" ]; then
@@ -78,6 +86,26 @@ if [ -f "$man" ]; then
     QDSFile.Txt Quillday.lock "autostart/$id.desktop"; do
     grep -qF -- "$word" <<<"$page" || fail "the man page does not mention $word"
   done
+fi
+
+# Compressed as Debian keeps them: gzip at its best, without the file's name
+# or time, so that the same sources give the same bytes.
+for gz in "$man" "$doc/changelog.gz"; do
+  [ -f "$gz" ] || continue
+  kind=$(file -b "$gz")
+  # (A name or a time would stand between "data," and "max compression".)
+  grep -q '^gzip compressed data, max compression, from Unix' <<<"$kind" ||
+    fail "$gz is not compressed with gzip -9 -n: $kind"
+done
+if [ -f "$doc/changelog.gz" ]; then
+  changelog=$(gzip -dc "$doc/changelog.gz")
+  grep -qx "quillday ($version) unstable; urgency=medium" <<<"$changelog" ||
+    fail "the changelog's entry is not for $version:"$'\n'"$changelog"
+fi
+if [ -f "$doc/copyright" ]; then
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+  grep -qx 'License: GPL-3+' "$doc/copyright" || fail "the copyright file does not name the licence GPL-3+"
 fi
 
 for size in 48 64 128 256; do
