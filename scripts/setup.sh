@@ -20,6 +20,8 @@ packages=(
   desktop-file-utils appstream mandoc  # the install test: validators of the desktop entries, metainfo, man page
   dpkg-dev file                   # cpack -G DEB: dpkg-shlibdeps and file find the program's library packages
   lintian                         # the package test: Debian's own check of the package
+  qt6-wayland                     # Qt's Wayland platform, which the package recommends: a window on Wayland
+  weston                          # the Wayland test: a headless compositor to show the installed program
   librsvg2-bin                    # scripts/render-icons.sh: the PNG icons from the SVG
   python3-icalendar python3-recurring-ical-events  # an independent reader of the iCalendar export
 )

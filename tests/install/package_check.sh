@@ -2,8 +2,9 @@
 # cpack -G DEB on the build: the package holds exactly the installed files
 # under /usr, owned by root, with a stripped program, and no maintainer
 # scripts; it depends on the libraries the program links, on the fonts it
-# needs and on the libraries it loads only when needed (libcups); its
-# maintainer is a name with an address.
+# needs and on the libraries it loads only when needed (libcups), and
+# recommends QUILLDAY_RECOMMENDED_PACKAGES; its maintainer is a name with an
+# address.
 #   package_check.sh CPACK BUILD_DIR APP_ID VERSION PACKAGE...
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,6 +41,13 @@ for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 "${named[@]}"; d
 done
 for p in libc6 libqt6core6 libqt6widgets6; do
   grep -qE "(^|, )$p \(>= [0-9][^)]*\)" <<<"$depends" || fail "Depends has no version for $p: $depends"
+done
+
+# What Quillday works better with, such as the Wayland platform of Qt.
+recommends=$(field Recommends)
+for p in ${QUILLDAY_RECOMMENDED_PACKAGES:?}; do
+  tr ',' '\n' <<<"$recommends" | sed 's/^ *//; s/ .*//' | grep -qx -- "$p" ||
+    fail "Recommends lacks $p: '$recommends'"
 done
 
 # Nothing to run at install or removal: the loader's cache does not hold the
