@@ -5,8 +5,8 @@
 #include "Error.h"
 #include "Guard.h"
 #include "MessageHost.h"
-#include "MessageRecord.h"
 #include "PlainWidgets.h"
+#include "Rule.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -220,28 +220,28 @@ void TAF::setColours(const QColor &form, const QColor &page)
     MessIn->setPalette(e);
 }
 
-void TAF::setRecurrence(Recurrence kind)
+void TAF::setRecurrence(RuleKind kind)
 {
     switch (kind) {
-    case Recurrence::None: None->setChecked(true); break;
-    case Recurrence::Daily: Daily->setChecked(true); break;
-    case Recurrence::Weekly: Weekly->setChecked(true); break;
-    case Recurrence::Monthly: Monthly->setChecked(true); break;
-    case Recurrence::Yearly: Yearly->setChecked(true); break;
+    case RuleKind::Once: None->setChecked(true); break;
+    case RuleKind::Daily: Daily->setChecked(true); break;
+    case RuleKind::Weekly: Weekly->setChecked(true); break;
+    case RuleKind::Monthly: Monthly->setChecked(true); break;
+    case RuleKind::Yearly: Yearly->setChecked(true); break;
     }
 }
 
-Recurrence TAF::recurrence() const
+RuleKind TAF::recurrence() const
 {
     if (Daily->isChecked())
-        return Recurrence::Daily;
+        return RuleKind::Daily;
     if (Weekly->isChecked())
-        return Recurrence::Weekly;
+        return RuleKind::Weekly;
     if (Monthly->isChecked())
-        return Recurrence::Monthly;
+        return RuleKind::Monthly;
     if (Yearly->isChecked())
-        return Recurrence::Yearly;
-    return Recurrence::None;
+        return RuleKind::Yearly;
+    return RuleKind::Once;
 }
 
 void TAF::OKButClick()
@@ -272,7 +272,7 @@ void TAF::OKButClick()
         return;
     }
 
-    const QString record = messageRecord(recurrence(), ACal->date(), text, m_host->forms());
+    const QString record = recordFor({recurrence(), ACal->date(), text}, m_host->forms());
     // A failed store leaves the lists as the file holds them and the dialog
     // as it is, so OK can simply be tried again.
     m_host->storeMessage(insLine, record);

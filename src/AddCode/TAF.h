@@ -13,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace qd {
-enum class Recurrence;
+enum class RuleKind;
 }
 
 class TAF : public QWidget {
@@ -29,8 +29,8 @@ public:
 
     // Set by the command that opens the dialog.
     void setColours(const QColor &form, const QColor &page);
-    void setRecurrence(qd::Recurrence kind);
-    qd::Recurrence recurrence() const;
+    void setRecurrence(qd::RuleKind kind);
+    qd::RuleKind recurrence() const;
 
     // The client area, 406 x 293, below the dialog's own title bar; it holds
     // every control.

@@ -4,7 +4,7 @@
 #include "Constants.h"
 #include "Fields.h"
 #include "MessageListModel.h"
-#include "MessageRecord.h"
+#include "Rule.h"
 #include "TAF.h"
 
 #include <QFrame>
@@ -66,7 +66,7 @@ void TMF::ChangeMClick()
     const int i = selectedRecord();
     if (!AF || i < 0 || i >= m_core.messages.TotMess())
         return;
-    const std::optional<DialogFill> fill = dialogFill(m_core.messages.AMListI()[i], m_forms);
+    const std::optional<DialogFill> fill = dialogFill(m_core.messages.AMListI().bytes(i), m_forms);
     if (!fill)
         return;
     // The calendar goes first: when it refuses the date the dialog stays

@@ -1,9 +1,8 @@
 #include "IcsExport.h"
 
 #include "Constants.h"
-#include "Convert.h"
 #include "Error.h"
-#include "MessageFile.h"
+#include "Rule.h"
 #include "TextFile.h"
 
 #include <QCryptographicHash>
@@ -105,30 +104,30 @@ void appendContentLine(QByteArray &out, QByteArrayView line)
 
 } // namespace
 
-std::optional<EventRule> eventRuleOf(const Record &r, const DateForms &forms)
+std::optional<EventRule> eventRuleOf(const Rule &rule, const DateForms &forms)
 {
-    // The conversions and comparisons below are the evaluation's own: the
-    // event has exactly the dates on which the record is due.
-    switch (r.kind.unicode()) {
-    case u'N': {
+    // Weekdays and months are found by the rule's own matching, so the event
+    // has exactly the dates on which the record is due.
+    switch (rule.kind) {
+    case RuleKind::Once: {
         // Due where the parameter equals the date text, so a date written in
         // another form is due on no date at all.
-        const std::optional<QDate> date = forms.parseDate(r.parameter);
-        if (!date || forms.dateText(*date) != r.parameter)
+        const QString parameter = decodeLine(rule.parameter);
+        const std::optional<QDate> date = forms.parseDate(parameter);
+        if (!date || forms.dateText(*date) != parameter)
             return std::nullopt;
         return EventRule{*date, {}};
     }
-    case u'D':
+    case RuleKind::Daily:
         return EventRule{FirstDate, "FREQ=DAILY"};
-    case u'W': {
-        const QString wanted = asciiUpper(r.parameter);
+    case RuleKind::Weekly: {
         QByteArray days;
         std::optional<QDate> start;
         for (int weekday = 1; weekday <= 7; ++weekday) {
-            if (asciiUpper(forms.shortDayName(weekday)) != wanted)
+            const QDate first = FirstDate.addDays((weekday - DateForms::weekdayOf(FirstDate) + 7) % 7);
+            if (!fallsOn(rule, DayTarget(first, forms)))
                 continue;
             days += (days.isEmpty() ? "" : ",") + QByteArray(ByDay[weekday - 1]);
-            const QDate first = FirstDate.addDays((weekday - DateForms::weekdayOf(FirstDate) + 7) % 7);
             if (!start || first < *start)
                 start = first;
         }
@@ -136,34 +135,24 @@ std::optional<EventRule> eventRuleOf(const Record &r, const DateForms &forms)
             return std::nullopt;
         return EventRule{*start, "FREQ=WEEKLY;BYDAY=" + days};
     }
-    case u'M': {
-        try {
-            StrToInt(r.parameter);
-        } catch (const QuilldayError &) {
-            return std::nullopt;
-        }
-        // Due where the parameter equals the month number as text.
+    case RuleKind::Monthly:
         for (int month = 1; month <= 12; ++month) {
-            if (r.parameter == QString::number(month))
+            if (fallsOn(rule, DayTarget(QDate(1, month, 1), forms)))
                 return EventRule{QDate(1, month, 1), "FREQ=DAILY;BYMONTH=" + QByteArray::number(month)};
         }
         return std::nullopt;
-    }
-    case u'Y': {
-        const std::optional<QDate> date = forms.parseDate(r.parameter);
-        if (!date)
-            return std::nullopt;
+    case RuleKind::Yearly: {
+        const QDate date = rule.yearly;
         // 29 February first falls in year 4; every other day in year 1.
         int year = 1;
-        while (!QDate(year, date->month(), date->day()).isValid())
+        while (!QDate(year, date.month(), date.day()).isValid())
             ++year;
-        return EventRule{QDate(year, date->month(), date->day()),
-                         "FREQ=YEARLY;BYMONTH=" + QByteArray::number(date->month()) +
-                             ";BYMONTHDAY=" + QByteArray::number(date->day())};
+        return EventRule{QDate(year, date.month(), date.day()),
+                         "FREQ=YEARLY;BYMONTH=" + QByteArray::number(date.month()) +
+                             ";BYMONTHDAY=" + QByteArray::number(date.day())};
     }
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDateTime &stamp)
@@ -184,8 +173,14 @@ IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDate
     seen.reserve(size_t(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         const QByteArrayView raw = lines.bytes(i);
-        const Record record = parseRecord(decodeLine(raw));
-        const std::optional<EventRule> rule = eventRuleOf(record, forms);
+        const RecordView record = viewRecord(raw);
+        std::optional<EventRule> rule;
+        try {
+            if (const std::optional<Rule> read = readRule(record, forms))
+                rule = eventRuleOf(*read, forms);
+        } catch (const QuilldayError &) {
+            // A parameter that does not convert: due on no date.
+        }
         if (!rule) {
             cal.leftOut.push_back(i);
             continue;
@@ -203,7 +198,7 @@ IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDate
         property("DTSTART;VALUE=DATE:", icsDate(rule->start));
         if (!rule->rrule.isEmpty())
             property("RRULE:", rule->rrule);
-        property("SUMMARY:", icsText(record.text));
+        property("SUMMARY:", icsText(decodeLine(record.text())));
         // A reminder, not an appointment: it does not make the day busy.
         appendContentLine(out, "TRANSP:TRANSPARENT");
         appendContentLine(out, "END:VEVENT");

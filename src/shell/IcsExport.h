@@ -3,7 +3,7 @@
 // that falls on at least one date, repeating exactly on the dates the
 // evaluation lists it.
 #include "DateForms.h"
-#include "MessageFile.h"
+#include "Rule.h"
 #include "RawLines.h"
 
 #include <QByteArray>
@@ -22,11 +22,11 @@ struct EventRule {
     QByteArray rrule;
 };
 
-// nullopt for a record that falls on no date: an unknown kind, an "M" or "Y"
-// parameter that does not convert, an "N" date written in another form, a
-// "W" that names no weekday, an "M" that is not a month number as the
-// evaluation compares it ("05", " 5", "13").
-std::optional<EventRule> eventRuleOf(const Record &record, const DateForms &forms);
+// nullopt for a rule that falls on no date: an "N" date written in another
+// form, a "W" that names no weekday, an "M" that is not a month number as the
+// evaluation compares it ("05", " 5", "13"). (A record of unknown kind, or
+// whose "M" or "Y" parameter does not convert, has no rule at all.)
+std::optional<EventRule> eventRuleOf(const Rule &rule, const DateForms &forms);
 
 struct IcsCalendar {
     QByteArray bytes;         // UTF-8, CR LF line ends, folded at 75 octets

@@ -1,5 +1,5 @@
 #pragma once
-// The message file: one record per line, "<kind><parameter>" FieldSep "<text>".
+// The message file: one record per line (Rule.h says what a record means).
 #include "RawLines.h"
 
 #include <QString>
@@ -15,15 +15,5 @@ QString defaultMessageLine();
 RawLines loadMessageFile(const QString &path);
 // Writes the first `count` lines (all of them for -1).
 void saveMessageFile(const QString &path, const RawLines &lines, qsizetype count = -1);
-
-// One record as the evaluation sees it: the kind letter upper-cased (ASCII
-// only), the parameter as stored, and the text field.
-struct Record {
-    QChar kind;
-    QString parameter;
-    QString text;
-};
-Record parseRecord(QStringView line);
-QString buildRecord(QChar kind, const QString &parameter, const QString &text);
 
 } // namespace qd

@@ -2,12 +2,15 @@
 // unchanged list is written back as the file's very bytes, a rebuilt one as
 // its lines with CR LF and whatever followed a Ctrl-Z, and both read again
 // the same; the evaluation of
-// the bytes agrees with the evaluation of the texts and with parseRecord.
+// the bytes agrees with the evaluation of the texts and with a plain reading
+// of each line's kind letter (GetField).
 #include "FuzzSupport.h"
 
 #include "Constants.h"
 #include "Error.h"
+#include "Convert.h"
 #include "Evaluate.h"
+#include "Fields.h"
 #include "MessageFile.h"
 #include "TextFile.h"
 
@@ -51,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringList matches;
     size_t next = 0;
     for (qsizetype i = 0; i < raw.size(); ++i) {
-        const qd::Record r = qd::parseRecord(lines[i]);
-        const bool known = QStringLiteral("NDWMY").contains(r.kind) && !r.kind.isNull();
+        const QString rule = qd::GetField(lines[i], QChar(qd::FieldSep), 1);
+        const QString kind = qd::asciiUpper(rule.left(1));
+        const bool known = kind.size() == 1 && QStringLiteral("NDWMY").contains(kind);
         std::optional<QString> display;
         try {
             display = qd::displayLine(raw.bytes(i), forms);

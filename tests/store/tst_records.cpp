@@ -5,6 +5,7 @@
 #include "Fields.h"
 #include "MessageFile.h"
 #include "RawLines.h"
+#include "Rule.h"
 #include "TestMain.h"
 #include "TextFile.h"
 #include "DataFiles.h"
@@ -316,10 +317,11 @@ void TestRecords::parseRecordKindAndParameter()
     QFETCH(QString, kind);
     QFETCH(QString, parameter);
     QFETCH(QString, text);
-    const Record r = parseRecord(line);
-    QCOMPARE(r.kind.isNull() ? QString() : QString(r.kind), kind);
-    QCOMPARE(r.parameter, parameter);
-    QCOMPARE(r.text, text);
+    const QByteArray bytes = encodeText(line);
+    const RecordView r = viewRecord(bytes);
+    QCOMPARE(r.kind == 0 ? QString() : decodeText(QByteArrayView(&r.kind, 1)), kind);
+    QCOMPARE(decodeText(r.parameter), parameter);
+    QCOMPARE(decodeText(r.text()), text);
 }
 
 QD_TEST_MAIN(QCoreApplication, TestRecords)
