@@ -1,6 +1,7 @@
 #include "Autostart.h"
 
 #include "AppId.h"
+#include "Convert.h"
 #include "Error.h"
 #include "SaveFile.h"
 #include "TextFile.h"
@@ -92,11 +93,16 @@ void makeFolders(const QString &folder)
 
 QString entryPath()
 {
-    // QStandardPaths takes a relative XDG_CONFIG_HOME as it stands; the XDG
-    // rules say to ignore it.
+    // QStandardPaths takes a relative XDG_CONFIG_HOME as it stands, and "/"
+    // for a missing HOME; the XDG rules ignore a relative path.
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
+    if (!QDir::isAbsolutePath(config)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!QDir::isAbsolutePath(home))
+            throw QuilldayError(QStringLiteral("No home folder is known: HOME is not set to an absolute path, "
+                                               "and XDG_CONFIG_HOME is not one either"));
+        config = home + QStringLiteral("/.config");
+    }
     return QDir::cleanPath(config + QStringLiteral("/autostart/") + AppId + QStringLiteral(".desktop"));
 }
 
@@ -162,16 +168,18 @@ void turnOff(const QString &path)
 
 int runCommand(const QString &word, const QString &program, QTextStream &out, QTextStream &err)
 {
-    if (word != u"on" && word != u"off" && word != u"status") {
+    // In any letter case, as the program's other options.
+    const QString command = asciiUpper(word);
+    if (command != u"ON" && command != u"OFF" && command != u"STATUS") {
         err << "Usage: quillday --autostart on|off|status\n";
         err.flush();
         return 2;
     }
     try {
         const QString path = entryPath();
-        if (word == u"on")
+        if (command == u"ON")
             turnOn(path, program);
-        else if (word == u"off")
+        else if (command == u"OFF")
             turnOff(path);
         else
             out << (isOn(path) ? "on" : "off") << '\n';

@@ -9,8 +9,10 @@ class QTextStream;
 
 namespace qd::autostart {
 
-// $XDG_CONFIG_HOME/autostart/<AppId>.desktop; ~/.config stands in for the
-// variable when it is unset, empty or not an absolute path.
+// $XDG_CONFIG_HOME/autostart/<AppId>.desktop; $HOME/.config stands in for
+// the variable when it is unset, empty or not an absolute path. Throws
+// QuilldayError when HOME is not an absolute path either: no home folder is
+// known, and no folder is guessed.
 QString entryPath();
 
 // The entry that starts program (made absolute) with /P /QNM, its path
@@ -33,10 +35,10 @@ void turnOn(const QString &path, const QString &program);
 void turnOff(const QString &path);
 
 // The shell command "--autostart WORD" for the entry at entryPath(): "on",
-// "off", or "status", which prints "on" or "off" on out. Returns 0 on
-// success; 1 on failure, with one line on err naming the file and the
-// system's reason; 2 for any other word (an empty one too), with the usage
-// on err.
+// "off", or "status", which prints "on" or "off" on out; the word in any
+// letter case (only a to z change). Returns 0 on success; 1 on failure, with
+// one line on err naming the file and the reason; 2 for any other word (an
+// empty one too), with the usage on err.
 int runCommand(const QString &word, const QString &program, QTextStream &out, QTextStream &err);
 
 } // namespace qd::autostart

@@ -5,6 +5,7 @@
 #include "AppId.h"
 #include "Autostart.h"
 #include "DataFiles.h"
+#include "Error.h"
 #include "FaultConditions.h"
 
 #include <QCoreApplication>
@@ -91,8 +92,12 @@ private slots:
     void turnedOffByTheDesktop();
     void badWord_data();
     void badWord();
+    void wordInAnyLetterCase_data();
+    void wordInAnyLetterCase();
     void cannotChange_data();
     void cannotChange();
+    void noHomeFolder_data();
+    void noHomeFolder();
 
 private:
     QString config() const { return m_dir->filePath(QStringLiteral("config")); }
@@ -261,7 +266,8 @@ void TestAutostart::badWord_data()
 {
     QTest::addColumn<QString>("word");
     QTest::newRow("missing") << QString();
-    QTest::newRow("upper case") << QStringLiteral("ON");
+    // Only the ASCII letters a to z change case: a long s is no "s".
+    QTest::newRow("long s") << QStringLiteral("\u017Ftatus");
     QTest::newRow("other word") << QStringLiteral("yes");
     QTest::newRow("trailing blank") << QStringLiteral("status ");
 }
@@ -274,6 +280,35 @@ void TestAutostart::badWord()
     QCOMPARE(o.out, QString());
     QCOMPARE(o.err, QStringLiteral("Usage: quillday --autostart on|off|status\n"));
     QVERIFY(!QFile::exists(config()));
+}
+
+void TestAutostart::wordInAnyLetterCase_data()
+{
+    QTest::addColumn<QString>("on");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("off");
+    QTest::newRow("upper case") << "ON" << "STATUS" << "OFF";
+    QTest::newRow("capitalised") << "On" << "Status" << "Off";
+    QTest::newRow("mixed") << "oN" << "sTaTuS" << "oFf";
+}
+
+void TestAutostart::wordInAnyLetterCase()
+{
+    QFETCH(QString, on);
+    QFETCH(QString, status);
+    QFETCH(QString, off);
+    Outcome o = run(on);
+    QCOMPARE(o.err, QString());
+    QCOMPARE(o.code, 0);
+    QVERIFY(autostart::isOn(entry()));
+    o = run(status);
+    QCOMPARE(o.out, QStringLiteral("on\n"));
+    QCOMPARE(o.code, 0);
+    o = run(off);
+    QCOMPARE(o.err, QString());
+    QCOMPARE(o.code, 0);
+    QVERIFY(!QFile::exists(entry()));
+    QCOMPARE(run(status).out, QStringLiteral("off\n"));
 }
 
 namespace {
@@ -399,6 +434,46 @@ void TestAutostart::cannotChange()
         QVERIFY(!QFile::exists(entry()));
     if (word == u"status")
         QCOMPARE(again.out, QStringLiteral("off\n"));
+}
+
+// Without a home folder there is no autostart folder to speak of: every
+// word refuses, and nothing is written anywhere.
+void TestAutostart::noHomeFolder_data()
+{
+    QTest::addColumn<QByteArray>("home");          // "<unset>" to unset it
+    QTest::addColumn<QByteArray>("xdgConfigHome"); // "<unset>" to unset it
+    QTest::newRow("HOME unset") << QByteArray("<unset>") << QByteArray("<unset>");
+    QTest::newRow("HOME empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("HOME relative") << QByteArray("home") << QByteArray("<unset>");
+    QTest::newRow("both relative") << QByteArray("home") << QByteArray("config");
+    QTest::newRow("HOME is /, relative config") << QByteArray("<unset>") << QByteArray("config");
+}
+
+void TestAutostart::noHomeFolder()
+{
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, xdgConfigHome);
+    for (const auto &[name, value] : {std::pair{"HOME", home}, std::pair{"XDG_CONFIG_HOME", xdgConfigHome}}) {
+        if (value == "<unset>")
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    const QString why = QStringLiteral(
+        "No home folder is known: HOME is not set to an absolute path, and XDG_CONFIG_HOME is not one either");
+    try {
+        autostart::entryPath();
+        QFAIL("entryPath() gave a path");
+    } catch (const QuilldayError &e) {
+        QCOMPARE(e.text(), why);
+    }
+    for (const char *word : {"on", "off", "status"}) {
+        const Outcome o = run(QString::fromLatin1(word));
+        QCOMPARE(o.err, QStringLiteral("quillday: ") + why + u'\n');
+        QCOMPARE(o.out, QString());
+        QCOMPARE(o.code, 1);
+    }
+    QVERIFY(!QFile::exists(config()));
 }
 
 QD_TEST_MAIN(QCoreApplication, TestAutostart)
