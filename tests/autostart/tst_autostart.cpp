@@ -1,10 +1,13 @@
 // Starting at login: the shell command "--autostart on|off|status" on a
 // temporary XDG_CONFIG_HOME, the entry it writes checked by
-// desktop-file-validate, entries the desktop turned off, and folders and
-// files that cannot be written.
+// desktop-file-validate, entries the desktop turned off, folders and files
+// that cannot be written; an existing entry changed line by line, what
+// starts nothing, what is no file, and another program changing the entry
+// at the same time.
 #include "AppId.h"
 #include "Autostart.h"
 #include "DataFiles.h"
+#include "EntryValidator.h"
 #include "Error.h"
 #include "FaultConditions.h"
 
@@ -12,11 +15,17 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include <sys/stat.h>
 
 using namespace qd;
 using namespace qd::faults;
@@ -41,7 +50,6 @@ Outcome run(const QString &word, const QString &program = Program)
     return o;
 }
 
-
 // The value of key in an entry's text ("" when it has none).
 QByteArray valueOf(const QByteArray &entry, const QByteArray &key)
 {
@@ -50,30 +58,6 @@ QByteArray valueOf(const QByteArray &entry, const QByteArray &key)
             return line.mid(key.size() + 1);
     }
     return QByteArray();
-}
-
-bool haveValidator()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty();
-}
-
-// The cases that validate the entry they write cannot run without the validator.
-#define REQUIRE_VALIDATOR()                                                              \
-    do {                                                                                 \
-        if (!haveValidator())                                                            \
-            QD_CANNOT_RUN("desktop-file-validate is not installed (desktop-file-utils)"); \
-    } while (false)
-
-// desktop-file-validate's complaints about the entry at path; empty when none.
-QString validatorComplaints(const QString &path)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("desktop-file-validate"), {path});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("desktop-file-validate did not finish");
-    const QString output = QString::fromLocal8Bit(p.readAll());
-    return p.exitCode() == 0 ? output : output + QStringLiteral(" (exit %1)").arg(p.exitCode());
 }
 
 } // namespace
@@ -98,6 +82,18 @@ private slots:
     void cannotChange();
     void noHomeFolder_data();
     void noHomeFolder();
+    void onKeepsTheEntry_data();
+    void onKeepsTheEntry();
+    void onKeepsTheFileMode();
+    void onRefusesWhatIsNoEntry_data();
+    void onRefusesWhatIsNoEntry();
+    void offKeepsTheUsersKeys_data();
+    void offKeepsTheUsersKeys();
+    void statusOfAnEntry_data();
+    void statusOfAnEntry();
+    void notARegularFile_data();
+    void notARegularFile();
+    void onAndOffAtOnce();
 
 private:
     QString config() const { return m_dir->filePath(QStringLiteral("config")); }
@@ -474,6 +470,307 @@ void TestAutostart::noHomeFolder()
         QCOMPARE(o.code, 1);
     }
     QVERIFY(!QFile::exists(config()));
+}
+
+// "on" over an entry that is already there changes only what starting at
+// login needs: the desktop's switches, the type, the program and its two
+// options. The user's own keys, comments, groups and extra arguments stay.
+void TestAutostart::onKeepsTheEntry_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // <fresh> stands for the program's own lines
+    QTest::addColumn<bool>("valid");       // desktop-file-validate takes what is written
+
+    const QByteArray head = "[Desktop Entry]\nType=Application\nName=Quillday\n";
+    const QByteArray exec = "Exec=/usr/bin/quillday /P /QNM";
+    QTest::newRow("an extra option") << head + "Exec=quillday -style=fusion\n" << head + exec + " -style=fusion\n"
+                                     << true;
+    QTest::newRow("an old path, the options in another case")
+        << head + "Exec=/opt/old/quillday /qnm -reverse /p\n" << head + exec + " -reverse\n" << true;
+    QTest::newRow("the program's path quoted") << head + "Exec=\"/opt/My Apps/quillday\" /P\n" << head + exec + "\n"
+                                               << true;
+    // At login there is no file or address to hand over, and %i, %c, %k
+    // would hand the program options it does not take.
+    QTest::newRow("field codes") << head + "Exec=quillday %U -reverse %i %c\n" << head + exec + " -reverse\n" << true;
+    // They would make the login start run a shell command, or refuse to start.
+    QTest::newRow("double-dash options") << head + "Exec=quillday --list -reverse --from=2026-01-01\n"
+                                         << head + exec + " -reverse\n" << true;
+    QTest::newRow("a command before it") << head + "Exec=env LANG=de_DE.UTF-8 quillday -reverse\n"
+                                         << head + "Exec=env LANG=de_DE.UTF-8 /usr/bin/quillday /P /QNM -reverse\n"
+                                         << true;
+    QTest::newRow("quoted arguments as written") << head + "Exec=quillday -title \"My day\" \"a\\\\\\\\b\"\n"
+                                                 << head + exec + " -title \"My day\" \"a\\\\\\\\b\"\n" << true;
+    QTest::newRow("an escaped blank") << head + "Exec=quillday\\s-reverse\n" << head + exec + " -reverse\n" << true;
+    QTest::newRow("another program") << head + "Exec=sh -c \"sleep 5; quillday\"\n" << head + exec + "\n" << true;
+    QTest::newRow("an open quote") << head + "Exec=quillday \"-reverse\n" << head + exec + "\n" << true;
+    QTest::newRow("a stale TryExec") << head + "TryExec=/opt/old/quillday\nExec=/opt/old/quillday /P /QNM\n"
+                                     << head + "TryExec=/usr/bin/quillday\n" + exec + "\n" << true;
+    QTest::newRow("no Type, Name or Exec") << QByteArray("[Desktop Entry]\nX-GNOME-Autostart-Delay=5\n")
+                                           << "[Desktop Entry]\nX-GNOME-Autostart-Delay=5\nType=Application\nName=Quillday\n"
+                                                  + exec + "\n"
+                                           << true;
+    QTest::newRow("a link") << QByteArray("[Desktop Entry]\nType=Link\nName=Q\nURL=file:///\n")
+                            << "[Desktop Entry]\nType=Application\nName=Q\nURL=file:///\n" + exec + "\n" << false;
+    QTest::newRow("switched off, blanks around =, CR LF")
+        << QByteArray("[Desktop Entry]\r\nType=Application\r\nName=Quillday\r\nExec=/usr/bin/quillday /P /QNM\r\n"
+                      "Hidden = true\r\nX-GNOME-Autostart-enabled=false\r\n")
+        << QByteArray("[Desktop Entry]\r\nType=Application\r\nName=Quillday\r\nExec=/usr/bin/quillday /P /QNM\r\n"
+                      "Hidden = false\r\nX-GNOME-Autostart-enabled=true\r\n")
+        << false;
+    QTest::newRow("comments, blank lines, a group after")
+        << "# mine\n\n" + head + "# the options\nExec=quillday\n\n[X-Mine]\nKey=1\n"
+        << "# mine\n\n" + head + "# the options\n" + exec + "\n\n[X-Mine]\nKey=1\n" << true;
+    QTest::newRow("no line end at the end") << head + "Exec=quillday" << head + exec + "\n" << true;
+    QTest::newRow("empty") << QByteArray() << QByteArray("<fresh>") << true;
+    QTest::newRow("only comments") << QByteArray("# a note\n\n") << QByteArray("# a note\n\n<fresh>") << true;
+    QTest::newRow("only an action group") << QByteArray("# a note\n[Desktop Action Quiet]\nName=Quiet\nExec=quillday\n")
+                                          << QByteArray("# a note\n<fresh>[Desktop Action Quiet]\nName=Quiet\nExec=quillday\n")
+                                          << false;
+}
+
+void TestAutostart::onKeepsTheEntry()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, valid);
+    after.replace("<fresh>", autostart::entryText(Program));
+    QVERIFY(QDir().mkpath(autostartFolder()));
+    writeFile(entry(), before);
+
+    autostart::turnOn(entry(), Program);
+    QCOMPARE(readFile(entry()), after);
+    QVERIFY(autostart::isOn(entry()));
+    if (valid && haveValidator())
+        QCOMPARE(validatorComplaints(entry()), QString());
+    // Once more changes nothing, and nothing is left beside the entry.
+    autostart::turnOn(entry(), Program);
+    QCOMPARE(readFile(entry()), after);
+    QCOMPARE(QDir(autostartFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{AppId + ".desktop"});
+}
+
+void TestAutostart::onKeepsTheFileMode()
+{
+    QCOMPARE(run(QStringLiteral("on")).code, 0);
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(entry(), mode));
+    writeFile(entry(), readFile(entry()) + "Hidden=true\n");
+    QCOMPARE(run(QStringLiteral("on")).code, 0);
+    QVERIFY(autostart::isOn(entry()));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(entry()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+}
+
+// A file whose lines a desktop cannot read as an entry is not guessed at:
+// "on" says which line, and the file stays as it is.
+void TestAutostart::onRefusesWhatIsNoEntry_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a host name") << QByteArray("myhost\n") << "line 1 is neither a group, a key nor a comment";
+    QTest::newRow("a stray line in the group")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=Quillday\nExec=quillday\noops\n")
+        << "line 5 is neither a group, a key nor a comment";
+    QTest::newRow("keys before any group") << QByteArray("# mine\nType=Application\n[Desktop Entry]\nName=Q\n")
+                                           << "line 2 is a key outside any group";
+    QTest::newRow("a key without a name") << QByteArray("[Desktop Entry]\n=x\n")
+                                          << "line 2 is neither a group, a key nor a comment";
+}
+
+void TestAutostart::onRefusesWhatIsNoEntry()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, why);
+    QVERIFY(QDir().mkpath(autostartFolder()));
+    writeFile(entry(), text);
+    const FolderSnapshot before = FolderSnapshot::take(autostartFolder());
+    const Outcome o = run(QStringLiteral("on"));
+    QCOMPARE(o.err, QStringLiteral("quillday: Could not turn on %1: %2\n").arg(entry(), why));
+    QCOMPARE(o.code, 1);
+    QCOMPARE(FolderSnapshot::take(autostartFolder()), before);
+}
+
+// "off" removes an entry that holds nothing but what "on" writes; one that
+// holds something of the user's is switched off instead, so that "on" can
+// bring it back.
+void TestAutostart::offKeepsTheUsersKeys_data()
+{
+    QTest::addColumn<QByteArray>("before"); // <own> stands for the program's own entry
+    QTest::addColumn<QByteArray>("after");  // <removed>: no file is left
+
+    const QByteArray own = autostart::entryText(Program);
+    const QByteArray head = "[Desktop Entry]\nType=Application\nName=Quillday\nExec=/usr/bin/quillday /P /QNM\n";
+    QTest::newRow("the program's own") << own << QByteArray("<removed>");
+    QTest::newRow("its own, switched off") << own + "Hidden=true\n" << QByteArray("<removed>");
+    QTest::newRow("its own, for another path") << autostart::entryText(QStringLiteral("/opt/old/quillday"))
+                                               << QByteArray("<removed>");
+    QTest::newRow("empty") << QByteArray() << QByteArray("<removed>");
+    QTest::newRow("a key of the user's") << head + "X-GNOME-Autostart-Delay=20\n"
+                                         << head + "X-GNOME-Autostart-Delay=20\nHidden=true\n";
+    QTest::newRow("a comment of the user's")
+        << "# mine\n" + own
+        << "# mine\n" + QByteArray(own).replace("enabled=true", "enabled=false") + "Hidden=true\n";
+    QTest::newRow("the desktop's switches there")
+        << head + "Hidden=false\nX-GNOME-Autostart-enabled=true\nName[de]=Q\n\n[X-Mine]\nHidden=false\n"
+        << head + "Hidden=true\nX-GNOME-Autostart-enabled=false\nName[de]=Q\n\n[X-Mine]\nHidden=false\n";
+    // It starts nothing already; the user's lines stay.
+    QTest::newRow("no entry group") << QByteArray("myhost\n") << QByteArray("myhost\n");
+}
+
+void TestAutostart::offKeepsTheUsersKeys()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QVERIFY(QDir().mkpath(autostartFolder()));
+    writeFile(entry(), before);
+    const Outcome o = run(QStringLiteral("off"));
+    QCOMPARE(o.err, QString());
+    QCOMPARE(o.code, 0);
+    if (after == "<removed>") {
+        QVERIFY(!QFile::exists(entry()));
+        return;
+    }
+    QCOMPARE(readFile(entry()), after);
+    QVERIFY(!autostart::isOn(entry()));
+    QCOMPARE(QDir(autostartFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{AppId + ".desktop"});
+    if (after.startsWith("[Desktop Entry]") && haveValidator())
+        QCOMPARE(validatorComplaints(entry()), QString());
+}
+
+// What a desktop starts: a [Desktop Entry] group of Type=Application with
+// an Exec line, not switched off.
+void TestAutostart::statusOfAnEntry_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("comments only") << QByteArray("# Hidden=false\n\n") << false;
+    QTest::newRow("no group") << QByteArray("myhost\n") << false;
+    QTest::newRow("keys outside a group") << QByteArray("Type=Application\nExec=quillday\n") << false;
+    QTest::newRow("an action group only") << QByteArray("[Desktop Action A]\nType=Application\nExec=quillday\n") << false;
+    QTest::newRow("no Exec") << QByteArray("[Desktop Entry]\nType=Application\nName=Q\n") << false;
+    QTest::newRow("blank Exec") << QByteArray("[Desktop Entry]\nType=Application\nName=Q\nExec= \n") << false;
+    QTest::newRow("no Type") << QByteArray("[Desktop Entry]\nName=Q\nExec=quillday\n") << false;
+    QTest::newRow("Type=Link") << QByteArray("[Desktop Entry]\nType=Link\nName=Q\nExec=quillday\n") << false;
+    QTest::newRow("Exec in the next group") << QByteArray("[Desktop Entry]\nType=Application\n[X-A]\nExec=q\n") << false;
+    QTest::newRow("the smallest that starts") << QByteArray("[Desktop Entry]\nType=Application\nExec=quillday\n")
+                                              << true;
+    QTest::newRow("after a comment and another group")
+        << QByteArray("# c\n[X-A]\nHidden=true\n[Desktop Entry]\nType = Application\nExec = quillday\n") << true;
+    QTest::newRow("a localised Hidden is no switch")
+        << QByteArray("[Desktop Entry]\nType=Application\nExec=quillday\nHidden[de]=true\n") << true;
+}
+
+void TestAutostart::statusOfAnEntry()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, on);
+    QVERIFY(QDir().mkpath(autostartFolder()));
+    writeFile(entry(), text);
+    QCOMPARE(autostart::isOn(entry()), on);
+}
+
+namespace {
+
+enum class Special { Fifo, Folder, LinkLoop };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Special)
+
+// Something other than a file where the entry belongs is reported and left
+// alone; a FIFO is never opened (its reader would wait for a writer).
+void TestAutostart::notARegularFile_data()
+{
+    QTest::addColumn<Special>("special");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("error"); // <entry> stands for its path
+    const QString notRegular = QStringLiteral("Could not read <entry>: it is not a regular file");
+    for (const char *word : {"on", "off", "status"}) {
+        QTest::addRow("FIFO, %s", word) << Special::Fifo << QString::fromLatin1(word) << notRegular;
+        QTest::addRow("folder, %s", word) << Special::Folder << QString::fromLatin1(word) << notRegular;
+    }
+    // A link is replaced or removed, never followed to write.
+    QTest::newRow("link to itself, status") << Special::LinkLoop << "status"
+                                            << "Could not read <entry>: Too many levels of symbolic links";
+}
+
+void TestAutostart::notARegularFile()
+{
+    QFETCH(Special, special);
+    QFETCH(QString, word);
+    QFETCH(QString, error);
+    QVERIFY(QDir().mkpath(autostartFolder()));
+    const QByteArray path = QFile::encodeName(entry());
+    switch (special) {
+    case Special::Fifo: QCOMPARE(::mkfifo(path.constData(), 0600), 0); break;
+    case Special::Folder: QVERIFY(QDir().mkdir(entry())); break;
+    case Special::LinkLoop: QVERIFY(QFile::link(entry(), entry())); break;
+    }
+    const Outcome o = run(word);
+    QCOMPARE(o.err, QStringLiteral("quillday: ") + error.replace(QStringLiteral("<entry>"), entry()) + u'\n');
+    QCOMPARE(o.out, QString());
+    QCOMPARE(o.code, 1);
+    struct stat st {};
+    QCOMPARE(::lstat(path.constData(), &st), 0);
+    switch (special) {
+    case Special::Fifo: QVERIFY(S_ISFIFO(st.st_mode)); break;
+    case Special::Folder: QVERIFY(S_ISDIR(st.st_mode)); break;
+    case Special::LinkLoop: QVERIFY(S_ISLNK(st.st_mode)); break;
+    }
+    QCOMPARE(QDir(autostartFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{AppId + ".desktop"});
+    // A link that leads nowhere is replaced by "on" and removed by "off".
+    if (special == Special::LinkLoop) {
+        QCOMPARE(run(QStringLiteral("on")).code, 0);
+        QVERIFY(autostart::isOn(entry()));
+    }
+}
+
+// "on", "off" and "status" while something else keeps making and removing
+// the entry as fast as it can (a second shell, the menu, a desktop's own
+// settings): each does its work and says nothing about a file that was
+// there a moment before.
+void TestAutostart::onAndOffAtOnce()
+{
+    QVERIFY(QDir().mkpath(autostartFolder()));
+    const QString path = entry();
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray spare = QFile::encodeName(autostartFolder() + QStringLiteral("/spare"));
+    const QByteArray own = autostart::entryText(Program);
+    std::atomic<bool> done = false;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        while (!done) {
+            QFile f(QString::fromLocal8Bit(spare));
+            if (f.open(QIODevice::WriteOnly) && f.write(own) == own.size()) {
+                f.close();
+                ::rename(spare.constData(), name.constData());
+            }
+            ::unlink(name.constData());
+        }
+    }));
+    other->start();
+    QStringList failures;
+    for (int i = 0; i < 2000 && failures.size() < 5; ++i) {
+        try {
+            if (i % 2 == 0)
+                autostart::turnOn(path, Program);
+            else
+                autostart::turnOff(path);
+            (void)autostart::isOn(path);
+        } catch (const QuilldayError &e) {
+            failures << e.text();
+        }
+    }
+    done = true;
+    QVERIFY(other->wait(QDeadlineTimer(240000)));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+    // Nothing of the program's own is left beside the entry.
+    QFile::remove(QString::fromLocal8Bit(spare));
+    const QStringList left = QDir(autostartFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty() || left == QStringList{AppId + ".desktop"}, qPrintable(left.join(u' ')));
 }
 
 QD_TEST_MAIN(QCoreApplication, TestAutostart)

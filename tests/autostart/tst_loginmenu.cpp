@@ -55,6 +55,7 @@ private slots:
     void tickFollowsTheEntryOnDisk_data();
     void tickFollowsTheEntryOnDisk();
     void failureLeavesTickAndEntry();
+    void tickKeepsTheUsersEntry();
 };
 
 void TestLoginMenu::itemStandsAboveQuit()
@@ -140,6 +141,36 @@ void TestLoginMenu::failureLeavesTickAndEntry()
     QVERIFY2(errors[0].contains("autostart") && errors[0].contains("Not a directory"), qPrintable(errors[0]));
     QVERIFY(!mf.StartAtLogin->isChecked());
     QCOMPARE(readFile(QDir(fx.dir.path()).filePath("config/autostart")), QByteArray("not a folder"));
+}
+
+// An entry the user made their own, switched off by the desktop: the tick
+// turns it on and off again, and the user's lines stay.
+void TestLoginMenu::tickKeepsTheUsersEntry()
+{
+    AppFixture fx;
+    fx.programPath = QStringLiteral("/usr/bin/quillday");
+    TMF &mf = fx.start();
+    mf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    const QByteArray head = "# mine\n[Desktop Entry]\nType=Application\nName=Quillday\nName[de]=Quillday-Erinnerung\n"
+                            "Exec=/usr/bin/quillday /P /QNM -reverse\nX-GNOME-Autostart-Delay=20\n";
+    QVERIFY(QDir().mkpath(QFileInfo(entryOf(fx)).path()));
+    writeFile(entryOf(fx), head + "Hidden=true\n");
+
+    QMenu *menu = openPageMenu(mf);
+    QVERIFY(!mf.StartAtLogin->isChecked());
+    clickItem(menu, mf.StartAtLogin);
+    QVERIFY(fx.prompter.shown.empty());
+    QCOMPARE(readFile(entryOf(fx)), head + "Hidden=false\n");
+
+    openPageMenu(mf);
+    QVERIFY(mf.StartAtLogin->isChecked());
+    clickItem(menu, mf.StartAtLogin);
+    QVERIFY(fx.prompter.shown.empty());
+    QCOMPARE(readFile(entryOf(fx)), head + "Hidden=true\n");
+    openPageMenu(mf);
+    QVERIFY(!mf.StartAtLogin->isChecked());
+    menu->close();
 }
 
 QD_TEST_MAIN(QApplication, TestLoginMenu)
