@@ -329,6 +329,9 @@ void TestAutostartShell::noHomeFolder()
     const bool hadRootConfig = QFileInfo::exists(QStringLiteral("/.config"));
 
     const ShellResult r = run({"--autostart", word});
+    // A build folder a normal user cannot reach.
+    if (!run.prefix.isEmpty() && r.err.startsWith(run.prefix.first().toLocal8Bit() + ':'))
+        QD_CANNOT_RUN("the program cannot run as a normal user here: " + r.errLine());
     QCOMPARE(QString::fromLocal8Bit(r.err),
              QStringLiteral("quillday: No home folder is known: HOME is not set to an absolute path, and "
                             "XDG_CONFIG_HOME is not one either\n"));
