@@ -15,11 +15,6 @@
 #include <QFileDevice>
 #include <QLocale>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-
-#include <sys/mman.h>
 
 namespace qd {
 
@@ -71,47 +66,6 @@ QString helpText(const DateForms &forms)
                "it is in error; 2 the command line is wrong.\n")
         .arg(forms.dateText(QDate(2025, 12, 31)));
 }
-
-// A whole file in memory that the kernel may back with huge pages: the
-// message file of 65,535 messages is some 3.5 MB, and faulting in its copy
-// 4 KiB at a time took a fifth of --list's time.
-class FileBuffer {
-public:
-    QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        auto fail = [&] { return readError(path, file.errorString()); };
-        if (!file.open(QIODevice::ReadOnly))
-            throw fail();
-        if (file.isSequential() || file.size() <= 0)
-            return readFileBytes(path);
-        const size_t huge = 2u << 20;
-        // One byte more than the file, so that a file grown meanwhile shows.
-        const size_t capacity = (size_t(file.size()) + 1 + huge - 1) / huge * huge;
-        m_data.reset(static_cast<char *>(std::aligned_alloc(huge, capacity)));
-        if (!m_data)
-            return readFileBytes(path);
-        ::madvise(m_data.get(), capacity, MADV_HUGEPAGE);
-        qint64 size = 0;
-        while (size < qint64(capacity)) {
-            const qint64 n = file.read(m_data.get() + size, qint64(capacity) - size);
-            if (n < 0)
-                throw fail();
-            if (n == 0)
-                break;
-            size += n;
-        }
-        if (size == qint64(capacity))
-            return readFileBytes(path);
-        return QByteArray::fromRawData(m_data.get(), size);
-    }
-
-private:
-    struct Free {
-        void operator()(char *p) const { std::free(p); }
-    };
-    std::unique_ptr<char, Free> m_data;
-};
 
 class Run {
 public:
@@ -171,7 +125,7 @@ private:
     }
 
     // Read only: a missing file is an error here, never created.
-    RawLines readMessages() { return RawLines::fromFileBytes(m_file.read(messagePath())); }
+    RawLines readMessages() { return RawLines::fromFileBytes(readFileBytes(messagePath())); }
 
     // A record in error stops the listing where the window stops it; what
     // came before stays printed.
@@ -250,7 +204,6 @@ private:
     const ShellContext &m_ctx;
     QTextStream &m_out;
     QTextStream &m_err;
-    FileBuffer m_file;
 };
 
 } // namespace
