@@ -41,7 +41,8 @@ QString helpText(const DateForms &forms)
                "  /P      quits when the program already ran today\n"
                "  /QNM    quits when there are no messages for today\n"
                "The two may be given in any letter case, number and order; the first\n"
-               "that applies quits, with exit status 0. Other arguments are ignored.\n"
+               "that applies quits, with exit status 0. Other arguments are ignored,\n"
+               "but one that begins with -- and is none of the options here is an error.\n"
                "\n"
                "Commands; they read the message file and change no file of Quillday's:\n"
                "  --list [DATE]         the texts of the messages that fall on DATE\n"
@@ -223,7 +224,7 @@ std::optional<int> runShellCommand(const QStringList &arguments, const ShellCont
 std::optional<int> runShellCommand(const QStringList &arguments, const AutostartCommand &autostart)
 {
     // Nothing more is set up for a start of the window.
-    if (!namesShellCommand(arguments))
+    if (!isShellCommandLine(arguments))
         return std::nullopt;
     const DateForms forms = DateForms::fromLocale(QLocale());
     QTextStream out(stdout);

@@ -2,44 +2,93 @@
 
 #include "Convert.h"
 
+#include <QMap>
+
+#include <algorithm>
+
 namespace qd {
 
 namespace {
 
-struct CommandName {
+constexpr unsigned bit(ShellCommand c) { return 1u << unsigned(c); }
+
+// An option of the command line: a command, which decides what runs, or a
+// setting, which goes with some commands, takes a value (the next argument,
+// or after "=") and may stand before its command as well as after it.
+struct Option {
     const char *name;
-    ShellCommand command;
+    bool isCommand;
+    ShellCommand command;  // a command's own
+    unsigned goesWith;     // a setting's commands, as bits
+    const char *valueName; // a setting's value, for a message
 };
 
-const CommandName Commands[] = {
-    {"-h", ShellCommand::Help},           {"--help", ShellCommand::Help},
-    {"-v", ShellCommand::Version},        {"--version", ShellCommand::Version},
-    {"--list", ShellCommand::List},       {"--upcoming", ShellCommand::Upcoming},
-    {"--export-ics", ShellCommand::ExportIcs}, {"--autostart", ShellCommand::Autostart},
+constexpr Option command(const char *name, ShellCommand c) { return {name, true, c, 0, nullptr}; }
+constexpr Option setting(const char *name, unsigned goesWith, const char *valueName)
+{
+    return {name, false, ShellCommand::Help, goesWith, valueName};
+}
+
+// Every option of the program. Letter case counts, unlike the slash options;
+// an argument that begins with "--" and is not here is a usage error.
+const Option Options[] = {
+    command("-h", ShellCommand::Help),
+    command("--help", ShellCommand::Help),
+    command("-v", ShellCommand::Version),
+    command("--version", ShellCommand::Version),
+    command("--list", ShellCommand::List),
+    command("--upcoming", ShellCommand::Upcoming),
+    command("--export-ics", ShellCommand::ExportIcs),
+    command("--autostart", ShellCommand::Autostart),
+    setting("--from", bit(ShellCommand::Upcoming), "a date"),
 };
+
+// The commands a setting goes with, as a message names them.
+QString commandNames(unsigned goesWith)
+{
+    QStringList names;
+    for (const Option &o : Options) {
+        if (o.isCommand && (goesWith & bit(o.command)) && QLatin1StringView(o.name).startsWith(QLatin1StringView("--")))
+            names << QLatin1StringView(o.name);
+    }
+    return names.join(QLatin1StringView(" or "));
+}
 
 struct Found {
-    ShellCommand command;
-    QString name;                  // as the user wrote it, without "=value"
+    const Option *option;
+    QString name;                       // the option's name, without "=value"
     std::optional<QString> inlineValue; // "--list=2025-05-01"
 };
 
-// The command an argument names: the exact name, or a long name with
-// "=value" after it. Letter case counts, unlike the slash options.
-std::optional<Found> commandOf(const QString &argument)
+// The option an argument names: the exact name, or a long name with
+// "=value" after it.
+std::optional<Found> optionOf(const QString &argument)
 {
-    for (const CommandName &c : Commands) {
-        const QLatin1StringView name(c.name);
+    for (const Option &o : Options) {
+        const QLatin1StringView name(o.name);
         if (argument == name)
-            return Found{c.command, name, std::nullopt};
+            return Found{&o, name, std::nullopt};
         if (name.startsWith(QLatin1StringView("--")) && argument.size() > name.size() &&
             argument.startsWith(name) && argument[name.size()] == QChar(u'='))
-            return Found{c.command, name, argument.mid(name.size() + 1)};
+            return Found{&o, name, argument.mid(name.size() + 1)};
     }
     return std::nullopt;
 }
 
+// "--word", known or not; "--" alone ends the options after a command.
+bool isLongOption(const QString &argument)
+{
+    return argument.size() > 2 && argument.startsWith(QLatin1StringView("--"));
+}
+
 bool isDigit(QChar c) { return c >= QChar(u'0') && c <= QChar(u'9'); }
+
+// "-1" after --upcoming is a wrong number of days, not an option.
+bool isNegativeNumber(const QString &argument)
+{
+    return argument.size() > 1 && argument[0] == QChar(u'-') &&
+           std::all_of(argument.begin() + 1, argument.end(), isDigit);
+}
 
 std::optional<int> parseDays(const QString &text)
 {
@@ -63,6 +112,50 @@ ShellRequest usageError(QString cause)
     return r;
 }
 
+// The settings given on the command line, by name, with their values.
+class Settings {
+public:
+    // Takes the setting at arguments[at], and its value; `at` moves past
+    // what was taken. Returns the cause of a usage error, or nothing.
+    std::optional<QString> take(const Found &found, const QStringList &arguments, qsizetype &at)
+    {
+        if (m_values.contains(found.name))
+            return QStringLiteral("%1 is given twice").arg(found.name);
+        if (found.inlineValue) {
+            m_values.insert(found.name, *found.inlineValue);
+        } else if (at + 1 < arguments.size() && !arguments[at + 1].startsWith(QLatin1StringView("--"))) {
+            m_values.insert(found.name, arguments[++at]);
+        } else {
+            return QStringLiteral("%1 needs %2").arg(found.name, QLatin1StringView(found.option->valueName));
+        }
+        m_options.insert(found.name, found.option);
+        return std::nullopt;
+    }
+
+    // The first setting given that does not go with the command, or nothing.
+    std::optional<QString> notFor(const Found &command) const
+    {
+        for (auto it = m_options.cbegin(); it != m_options.cend(); ++it) {
+            if (!((*it)->goesWith & bit(command.option->command)))
+                return QStringLiteral("%1 goes with %2, not with %3").arg(it.key(), commandNames((*it)->goesWith), command.name);
+        }
+        return std::nullopt;
+    }
+
+    bool isEmpty() const { return m_values.isEmpty(); }
+    QString firstName() const { return m_values.firstKey(); }
+    const Option &option(const QString &name) const { return *m_options.value(name); }
+    std::optional<QString> value(const char *name) const
+    {
+        const auto it = m_values.constFind(QLatin1StringView(name));
+        return it == m_values.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
+
+private:
+    QMap<QString, QString> m_values;
+    QMap<QString, const Option *> m_options;
+};
+
 } // namespace
 
 std::optional<QDate> parseDateArgument(const QString &text, const DateForms &forms)
@@ -80,28 +173,43 @@ std::optional<QDate> parseDateArgument(const QString &text, const DateForms &for
     return forms.parseDate(text);
 }
 
-bool namesShellCommand(const QStringList &arguments)
+bool isShellCommandLine(const QStringList &arguments)
 {
-    for (const QString &argument : arguments) {
-        if (commandOf(argument))
-            return true;
-    }
-    return false;
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const QString &a) { return isLongOption(a) || optionOf(a); });
 }
 
 std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, const DateForms &forms)
 {
-    qsizetype at = 0;
+    // Before the command: the window's arguments, settings of the command to
+    // come, and no unknown "--word".
+    Settings settings;
     std::optional<Found> found;
-    for (; at < arguments.size() && !found; ++at)
-        found = commandOf(arguments[at]);
-    if (!found)
-        return std::nullopt;
+    qsizetype at = 0;
+    for (; at < arguments.size() && !found; ++at) {
+        std::optional<Found> option = optionOf(arguments[at]);
+        if (option && option->option->isCommand) {
+            found = std::move(option);
+        } else if (option) {
+            if (const std::optional<QString> error = settings.take(*option, arguments, at))
+                return usageError(*error);
+        } else if (isLongOption(arguments[at])) {
+            return usageError(QStringLiteral("unknown option '%1'").arg(arguments[at]));
+        }
+    }
+    if (!found) {
+        if (settings.isEmpty())
+            return std::nullopt;
+        const QString name = settings.firstName();
+        return usageError(QStringLiteral("%1 goes with %2").arg(name, commandNames(settings.option(name).goesWith)));
+    }
+    if (const std::optional<QString> error = settings.notFor(*found))
+        return usageError(*error);
     // `at` is now the first argument after the command.
 
     ShellRequest request;
-    request.command = found->command;
-    if (found->command == ShellCommand::Autostart) {
+    request.command = found->option->command;
+    if (request.command == ShellCommand::Autostart) {
         if (found->inlineValue)
             request.rest << *found->inlineValue;
         request.rest += arguments.mid(at);
@@ -109,13 +217,12 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
     }
 
     const QString &name = found->name;
-    if (found->inlineValue && (found->command == ShellCommand::Help || found->command == ShellCommand::Version))
+    if (found->inlineValue && (request.command == ShellCommand::Help || request.command == ShellCommand::Version))
         return usageError(QStringLiteral("%1 takes no value").arg(name));
 
     QStringList values;
     if (found->inlineValue)
         values << *found->inlineValue;
-    std::optional<QString> from;
     bool optionsEnded = false;
     for (; at < arguments.size(); ++at) {
         const QString &a = arguments[at];
@@ -123,18 +230,12 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
             optionsEnded = true;
             continue;
         }
-        if (!optionsEnded && a.size() > 1 && a.startsWith(QChar(u'-'))) {
-            const QLatin1StringView fromName("--from");
-            const bool isFrom = a == fromName || (a.startsWith(fromName) && a.size() > fromName.size() && a[fromName.size()] == QChar(u'='));
-            if (found->command == ShellCommand::Upcoming && isFrom) {
-                if (from)
-                    return usageError(QStringLiteral("--from is given twice"));
-                if (a.size() > fromName.size())
-                    from = a.mid(fromName.size() + 1);
-                else if (at + 1 < arguments.size())
-                    from = arguments[++at];
-                else
-                    return usageError(QStringLiteral("--from needs a date"));
+        const bool daysGiven = request.command == ShellCommand::Upcoming && isNegativeNumber(a);
+        if (!optionsEnded && a.size() > 1 && a.startsWith(QChar(u'-')) && !daysGiven) {
+            const std::optional<Found> option = optionOf(a);
+            if (option && !option->option->isCommand && (option->option->goesWith & bit(request.command))) {
+                if (const std::optional<QString> error = settings.take(*option, arguments, at))
+                    return usageError(*error);
                 continue;
             }
             return usageError(QStringLiteral("unknown option '%1' after %2").arg(a, name));
@@ -142,7 +243,7 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
         values << a;
     }
 
-    const qsizetype allowed = found->command == ShellCommand::Help || found->command == ShellCommand::Version ? 0 : 1;
+    const qsizetype allowed = request.command == ShellCommand::Help || request.command == ShellCommand::Version ? 0 : 1;
     if (values.size() > allowed)
         return usageError(QStringLiteral("unexpected argument '%1' after %2").arg(values[allowed], name));
 
@@ -150,8 +251,7 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
         return usageError(QStringLiteral("%1: %2 (write yyyy-MM-dd or %3)")
                               .arg(option, dateError(text), forms.shortDateFormat()));
     };
-
-    switch (found->command) {
+    switch (request.command) {
     case ShellCommand::Help:
     case ShellCommand::Version:
     case ShellCommand::Autostart:
@@ -172,11 +272,6 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
                                   .arg(values.first())
                                   .arg(MaxUpcomingDays));
         request.days = *days;
-        if (from) {
-            request.date = parseDateArgument(*from, forms);
-            if (!request.date)
-                return badDate(QStringLiteral("--from"), *from);
-        }
         break;
     }
     case ShellCommand::ExportIcs:
@@ -184,6 +279,11 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
             return usageError(QStringLiteral("--export-ics needs a file name, or - for standard output"));
         request.file = values.first();
         break;
+    }
+    if (const std::optional<QString> from = settings.value("--from")) {
+        request.date = parseDateArgument(*from, forms);
+        if (!request.date)
+            return badDate(QStringLiteral("--from"), *from);
     }
     return request;
 }

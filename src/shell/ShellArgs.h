@@ -1,7 +1,10 @@
 #pragma once
 // The shell's command line. The first argument that names a command decides;
-// everything before it belongs to the window (/P, /QNM, or ignored), and
-// everything after it is read strictly.
+// before it, slash and single-dash arguments and plain words belong to the
+// window (/P, /QNM, or ignored), and everything after it is read strictly.
+// An argument that begins with "--" and is no option of the program is a
+// usage error wherever it stands, so that a mistyped command never opens the
+// window.
 #include "DateForms.h"
 
 #include <QDate>
@@ -24,9 +27,11 @@ struct ShellRequest {
 
 inline constexpr int MaxUpcomingDays = 366;
 
-// Whether an argument names a command, so that the rest is the shell's.
-bool namesShellCommand(const QStringList &arguments);
-// nullopt when no argument names a command.
+// Whether the command line is the shell's: it names a command, or holds an
+// argument that begins with "--" (which is then either an option or a usage
+// error). Otherwise the window starts.
+bool isShellCommandLine(const QStringList &arguments);
+// nullopt exactly when isShellCommandLine is false.
 std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, const DateForms &forms);
 
 // yyyy-MM-dd, or the date text the window shows.

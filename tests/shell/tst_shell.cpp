@@ -199,6 +199,14 @@ void TestShell::upcomingDays_data()
                                                << QStringList{"2025-03-14 Friday", "  every day",
                                                               "  on Fridays, small letters", "2025-03-15 Saturday",
                                                               "  every day", "  once in March 2025"};
+    QTest::newRow("--from before --upcoming") << EveryKind << QStringList{"/P", "--from", "2025-03-14", "--upcoming", "2"}
+                                              << QStringList{"2025-03-14 Friday", "  every day",
+                                                             "  on Fridays, small letters", "2025-03-15 Saturday",
+                                                             "  every day", "  once in March 2025"};
+    QTest::newRow("--from= before --upcoming") << EveryKind << QStringList{"--from=2025-03-14", "--upcoming=2"}
+                                               << QStringList{"2025-03-14 Friday", "  every day",
+                                                              "  on Fridays, small letters", "2025-03-15 Saturday",
+                                                              "  every day", "  once in March 2025"};
     QTest::newRow("inline values") << EveryKind << QStringList{"--upcoming=2", "--from=2025-03-14"}
                                    << QStringList{"2025-03-14 Friday", "  every day", "  on Fridays, small letters",
                                                   "2025-03-15 Saturday", "  every day", "  once in March 2025"};
@@ -503,13 +511,40 @@ void TestShell::usageErrors_data()
                            << QByteArray("--upcoming: '367' is not a number of days from 1 to 366");
     QTest::newRow("N word") << QStringList{"--upcoming", "ten"}
                             << QByteArray("--upcoming: 'ten' is not a number of days from 1 to 366");
-    QTest::newRow("N negative") << QStringList{"--upcoming", "-3"} << QByteArray("unknown option '-3' after --upcoming");
+    QTest::newRow("N negative") << QStringList{"--upcoming", "-3"}
+                                << QByteArray("--upcoming: '-3' is not a number of days from 1 to 366");
+    QTest::newRow("N -1") << QStringList{"--upcoming", "-1", "--from", "2025-01-01"}
+                          << QByteArray("--upcoming: '-1' is not a number of days from 1 to 366");
     QTest::newRow("two N") << QStringList{"--upcoming", "3", "4"} << QByteArray("unexpected argument '4' after --upcoming");
     QTest::newRow("--from without date") << QStringList{"--upcoming", "3", "--from"} << QByteArray("--from needs a date");
     QTest::newRow("bad --from") << QStringList{"--upcoming", "3", "--from", "2025-13-01"}
                                 << QByteArray("--from: '2025-13-01' is not a valid date (write yyyy-MM-dd or dd/MM/yyyy)");
     QTest::newRow("--from twice") << QStringList{"--upcoming", "3", "--from", "2025-01-01", "--from=2025-01-02"}
                                   << QByteArray("--from is given twice");
+    QTest::newRow("--from before and after") << QStringList{"--from", "2025-01-01", "--upcoming", "3", "--from", "2025-01-02"}
+                                             << QByteArray("--from is given twice");
+    QTest::newRow("--from before, without date") << QStringList{"--from", "--upcoming", "3"} << QByteArray("--from needs a date");
+    QTest::newRow("bad --from before") << QStringList{"--from", "2025-13-01", "--upcoming", "3"}
+                                       << QByteArray("--from: '2025-13-01' is not a valid date (write yyyy-MM-dd or dd/MM/yyyy)");
+    QTest::newRow("--from without a command") << QStringList{"/P", "--from", "2025-01-01"}
+                                              << QByteArray("--from goes with --upcoming");
+    QTest::newRow("--from before --list") << QStringList{"--from", "2025-01-01", "--list"}
+                                          << QByteArray("--from goes with --upcoming, not with --list");
+    QTest::newRow("--from before --autostart") << QStringList{"--from=2025-01-01", "--autostart", "status"}
+                                               << QByteArray("--from goes with --upcoming, not with --autostart");
+
+    // A mistyped command is no window argument.
+    QTest::newRow("mistyped command") << QStringList{"--lsit", "2026-03-01"} << QByteArray("unknown option '--lsit'");
+    QTest::newRow("after window arguments") << QStringList{"/P", "/QNM", "junk", "-x", "--lsit"}
+                                            << QByteArray("unknown option '--lsit'");
+    QTest::newRow("before a command") << QStringList{"--verbose", "--list", "2025-05-01"}
+                                      << QByteArray("unknown option '--verbose'");
+    QTest::newRow("before --autostart") << QStringList{"--quiet", "--autostart", "on"} << QByteArray("unknown option '--quiet'");
+    QTest::newRow("a command in another letter case") << QStringList{"--LIST"} << QByteArray("unknown option '--LIST'");
+    QTest::newRow("--Help") << QStringList{"/P", "--Help"} << QByteArray("unknown option '--Help'");
+    QTest::newRow("a longer name") << QStringList{"--lists"} << QByteArray("unknown option '--lists'");
+    QTest::newRow("a longer name with a value") << QStringList{"--help-me=now"} << QByteArray("unknown option '--help-me=now'");
+    QTest::newRow("--= alone") << QStringList{"--="} << QByteArray("unknown option '--='");
     QTest::newRow("no file") << QStringList{"--export-ics"}
                              << QByteArray("--export-ics needs a file name, or - for standard output");
     QTest::newRow("two files") << QStringList{"--export-ics", "a.ics", "b.ics"}
@@ -626,7 +661,8 @@ void TestShell::noCommandCreatesOrChangesAFile_data()
     QTest::addColumn<QStringList>("arguments");
     const QList<QStringList> commands = {
         {"--list"}, {"--list", "2025-05-05"}, {"--upcoming", "366"}, {"--export-ics", "-"}, {"--help"}, {"-v"},
-        {"--list", "bad"}, {"--upcoming", "0"}, {"--export-ics"}, {"/P", "/QNM", "--list"}};
+        {"--list", "bad"}, {"--upcoming", "0"}, {"--export-ics"}, {"/P", "/QNM", "--list"},
+        {"--lsit", "2026-03-01"}, {"/P", "/QNM", "--upcomming", "3"}, {"--from", "2025-01-01"}};
     for (const char *folder : {"file", "no file", "no folder"}) {
         for (const QStringList &args : commands)
             QTest::addRow("%s: %s", folder, qPrintable(args.join(' '))) << QString(folder) << args;
@@ -694,8 +730,9 @@ void TestShell::commandLinesOfTheWindowAreLeftToIt_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("none") << QStringList{};
     QTest::newRow("slash options") << QStringList{"/P", "/qnm"};
-    QTest::newRow("letter case counts for long options") << QStringList{"--LIST", "--Help", "-V", "-H"};
-    QTest::newRow("other options") << QStringList{"--from", "2025-01-01", "-x", "--lists", "--help-me", "-hv", "-"};
+    QTest::newRow("single-dash options in another letter case") << QStringList{"-V", "-H"};
+    QTest::newRow("other single-dash and slash arguments")
+        << QStringList{"2025-01-01", "-x", "-list", "-from", "/list", "/--list", "-hv", "-", "--"};
 }
 
 void TestShell::commandLinesOfTheWindowAreLeftToIt()
