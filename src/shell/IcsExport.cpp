@@ -15,7 +15,15 @@ namespace qd {
 
 namespace {
 
-const QDate FirstDate(1, 1, 1);
+// The last date a date text can hold.
+const QDate LastDate(9999, 12, 31);
+
+std::optional<EventRule> repeating(QDate start, QByteArray rrule)
+{
+    if (!start.isValid() || start > LastDate)
+        return std::nullopt;
+    return EventRule{start, std::move(rrule)};
+}
 
 // RFC 5545 weekday codes, Sunday (1) to Saturday (7).
 const char *const ByDay[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
@@ -104,7 +112,7 @@ void appendContentLine(QByteArray &out, QByteArrayView line)
 
 } // namespace
 
-std::optional<EventRule> eventRuleOf(const Rule &rule, const DateForms &forms)
+std::optional<EventRule> eventRuleOf(const Rule &rule, const DateForms &forms, QDate from)
 {
     // Weekdays and months are found by the rule's own matching, so the event
     // has exactly the dates on which the record is due.
@@ -119,12 +127,12 @@ std::optional<EventRule> eventRuleOf(const Rule &rule, const DateForms &forms)
         return EventRule{*date, {}};
     }
     case RuleKind::Daily:
-        return EventRule{FirstDate, "FREQ=DAILY"};
+        return repeating(from, "FREQ=DAILY");
     case RuleKind::Weekly: {
         QByteArray days;
         std::optional<QDate> start;
         for (int weekday = 1; weekday <= 7; ++weekday) {
-            const QDate first = FirstDate.addDays((weekday - DateForms::weekdayOf(FirstDate) + 7) % 7);
+            const QDate first = from.addDays((weekday - DateForms::weekdayOf(from) + 7) % 7);
             if (!fallsOn(rule, DayTarget(first, forms)))
                 continue;
             days += (days.isEmpty() ? "" : ",") + QByteArray(ByDay[weekday - 1]);
@@ -133,29 +141,35 @@ std::optional<EventRule> eventRuleOf(const Rule &rule, const DateForms &forms)
         }
         if (!start)
             return std::nullopt;
-        return EventRule{*start, "FREQ=WEEKLY;BYDAY=" + days};
+        return repeating(*start, "FREQ=WEEKLY;BYDAY=" + days);
     }
     case RuleKind::Monthly:
         for (int month = 1; month <= 12; ++month) {
-            if (fallsOn(rule, DayTarget(QDate(1, month, 1), forms)))
-                return EventRule{QDate(1, month, 1), "FREQ=DAILY;BYMONTH=" + QByteArray::number(month)};
+            if (!fallsOn(rule, DayTarget(QDate(1, month, 1), forms)))
+                continue;
+            const QDate start = from.month() == month ? from
+                                : from.month() < month ? QDate(from.year(), month, 1)
+                                                       : QDate(from.year() + 1, month, 1);
+            return repeating(start, "FREQ=DAILY;BYMONTH=" + QByteArray::number(month));
         }
         return std::nullopt;
     case RuleKind::Yearly: {
         const QDate date = rule.yearly;
-        // 29 February first falls in year 4; every other day in year 1.
-        int year = 1;
-        while (!QDate(year, date.month(), date.day()).isValid())
+        // The first year from then on that has the day: 29 February waits
+        // for a leap year.
+        int year = from.year();
+        while (year <= LastDate.year() && (!QDate(year, date.month(), date.day()).isValid() ||
+                                           QDate(year, date.month(), date.day()) < from))
             ++year;
-        return EventRule{QDate(year, date.month(), date.day()),
+        return repeating(QDate(year, date.month(), date.day()),
                          "FREQ=YEARLY;BYMONTH=" + QByteArray::number(date.month()) +
-                             ";BYMONTHDAY=" + QByteArray::number(date.day())};
+                             ";BYMONTHDAY=" + QByteArray::number(date.day()));
     }
     }
     return std::nullopt;
 }
 
-IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDateTime &stamp)
+IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDateTime &stamp, QDate from)
 {
     IcsCalendar cal;
     QByteArray &out = cal.bytes;
@@ -177,7 +191,7 @@ IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDate
         std::optional<EventRule> rule;
         try {
             if (const std::optional<Rule> read = readRule(record, forms))
-                rule = eventRuleOf(*read, forms);
+                rule = eventRuleOf(*read, forms, from);
         } catch (const QuilldayError &) {
             // A parameter that does not convert: due on no date.
         }

@@ -14,9 +14,12 @@
 
 namespace qd {
 
-// How one record repeats: its first date on or after 1 January of year 1
-// (the first date a date text can hold, so the calendar has every date the
-// window has) and the RRULE value, empty for a single date.
+// How one record repeats: the RRULE value, empty for a single date, and its
+// start. A repeating record starts on its first date on or after `from`, so
+// that it has every date from then on that the window lists it on; a
+// calendar that reads it spends time and room on each occurrence from the
+// start, so `from` is not far back. A single date keeps its own date, also
+// when it is earlier.
 struct EventRule {
     QDate start;
     QByteArray rrule;
@@ -24,16 +27,17 @@ struct EventRule {
 
 // nullopt for a rule that falls on no date: an "N" date written in another
 // form, a "W" that names no weekday, an "M" that is not a month number as the
-// evaluation compares it ("05", " 5", "13"). (A record of unknown kind, or
-// whose "M" or "Y" parameter does not convert, has no rule at all.)
-std::optional<EventRule> eventRuleOf(const Rule &rule, const DateForms &forms);
+// evaluation compares it ("05", " 5", "13"); and for a repeating one that
+// falls on no date from `from` to the end of year 9999. (A record of unknown
+// kind, or whose "M" or "Y" parameter does not convert, has no rule at all.)
+std::optional<EventRule> eventRuleOf(const Rule &rule, const DateForms &forms, QDate from);
 
 struct IcsCalendar {
     QByteArray bytes;         // UTF-8, CR LF line ends, folded at 75 octets
     std::vector<int> leftOut; // the raw lines that became no event
 };
 
-// stamp is the DTSTAMP of every event (converted to UTC).
-IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDateTime &stamp);
+// stamp is the DTSTAMP of every event (converted to UTC); from as in eventRuleOf.
+IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDateTime &stamp, QDate from);
 
 } // namespace qd

@@ -15,6 +15,8 @@
 #include <QFileDevice>
 #include <QLocale>
 
+#include <algorithm>
+
 
 namespace qd {
 
@@ -33,7 +35,7 @@ QString helpText(const DateForms &forms)
                "Usage: quillday [/P] [/QNM]\n"
                "       quillday --list [DATE]\n"
                "       quillday --upcoming N [--from DATE]\n"
-               "       quillday --export-ics FILE\n"
+               "       quillday --export-ics FILE [--from DATE]\n"
                "       quillday --autostart on|off|status\n"
                "       quillday --help | --version\n"
                "\n"
@@ -51,8 +53,11 @@ QString helpText(const DateForms &forms)
                "                        the messages of N days (1 to 366) from DATE\n"
                "                        (default: today): each day with messages as its\n"
                "                        date and weekday, then its texts indented\n"
-               "  --export-ics FILE     every message as an iCalendar event, written to\n"
-               "                        FILE, or to standard output for -\n"
+               "  --export-ics FILE [--from DATE]\n"
+               "                        every message as an iCalendar event, written to\n"
+               "                        FILE, or to standard output for -; repeating\n"
+               "                        ones start on their first date from DATE\n"
+               "                        (default: 1 January of last year)\n"
                "  --autostart on|off|status\n"
                "                        start Quillday at login with /P /QNM, or not,\n"
                "                        or tell whether it does\n"
@@ -82,7 +87,10 @@ public:
             case ShellCommand::Version: m_out << "Quillday " << Version << "\n"; return Done;
             case ShellCommand::List: return list(request.date.value_or(m_ctx.today));
             case ShellCommand::Upcoming: return upcoming(request.date.value_or(m_ctx.today), request.days);
-            case ShellCommand::ExportIcs: return exportIcs(request.file);
+            case ShellCommand::ExportIcs:
+                // Far enough back for the calendars that read it, which
+                // spend time and room on every occurrence from the start.
+                return exportIcs(request.file, request.date.value_or(QDate(std::max(1, m_ctx.today.year() - 1), 1, 1)));
             case ShellCommand::Autostart:
                 if (!m_ctx.autostart) {
                     m_err << "quillday: --autostart is not available in this build\n";
@@ -165,12 +173,12 @@ private:
         return stopped ? reportStop(*stopped) : Done;
     }
 
-    int exportIcs(const QString &file)
+    int exportIcs(const QString &file, QDate from)
     {
         if (file != QLatin1StringView("-") && !m_ctx.dataDir.isEmpty() && isDataFile(file))
             return usageError(QStringLiteral("--export-ics: %1 is one of Quillday's data files").arg(file));
         const RawLines lines = readMessages();
-        const IcsCalendar cal = qd::exportIcs(lines, m_ctx.forms, m_ctx.now);
+        const IcsCalendar cal = qd::exportIcs(lines, m_ctx.forms, m_ctx.now, from);
         if (file == QLatin1StringView("-")) {
             m_out.flush();
             if (QIODevice *device = m_out.device()) {

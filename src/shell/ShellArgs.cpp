@@ -40,7 +40,7 @@ const Option Options[] = {
     command("--upcoming", ShellCommand::Upcoming),
     command("--export-ics", ShellCommand::ExportIcs),
     command("--autostart", ShellCommand::Autostart),
-    setting("--from", bit(ShellCommand::Upcoming), "a date"),
+    setting("--from", bit(ShellCommand::Upcoming) | bit(ShellCommand::ExportIcs), "a date"),
 };
 
 // The commands a setting goes with, as a message names them.

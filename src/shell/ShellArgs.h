@@ -18,7 +18,7 @@ enum class ShellCommand { Help, Version, List, Upcoming, ExportIcs, Autostart };
 
 struct ShellRequest {
     ShellCommand command = ShellCommand::Help;
-    std::optional<QDate> date; // --list DATE, --upcoming's --from DATE
+    std::optional<QDate> date; // --list DATE; --from DATE of --upcoming and --export-ics
     int days = 0;              // --upcoming N
     QString file;              // --export-ics FILE; "-" is standard output
     QStringList rest;          // the arguments after --autostart, untouched

@@ -25,6 +25,9 @@ private slots:
     void upcomingDays();
     void exportsEachKindAsItsRule_data();
     void exportsEachKindAsItsRule();
+    void repeatingEventsStartFromTheStartDate_data();
+    void repeatingEventsStartFromTheStartDate();
+    void exportStartsLastYearByDefault();
     void exportedCalendarIsWellFormed();
     void uidsStayAcrossExports();
     void exportWritesTheNamedFile();
@@ -278,7 +281,9 @@ void TestShell::exportsEachKindAsItsRule()
     QFETCH(QByteArray, dtstart);
     QFETCH(QByteArray, rrule);
     writeMessages(dataDir(), {record(rule, "the text"), record("D", "a neighbour")});
-    const ShellResult r = shell(locale)({"--export-ics", "-"});
+    // From the first date a date text can hold, every rule starts on its
+    // very first date.
+    const ShellResult r = shell(locale)({"--export-ics", "-", "--from", "0001-01-01"});
     QCOMPARE(r.code, 0);
     const QList<Event> events = eventsOf(r.out);
     if (dtstart.isEmpty()) {
@@ -293,6 +298,83 @@ void TestShell::exportsEachKindAsItsRule()
     QCOMPARE(events[0].dtstart, "DTSTART;VALUE=DATE:" + dtstart);
     QCOMPARE(events[0].rrule, rrule);
     QCOMPARE(events[0].summary, QByteArray("the text"));
+}
+
+void TestShell::repeatingEventsStartFromTheStartDate_data()
+{
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QByteArray>("dtstart"); // empty: left out
+
+    // 2025-03-15 is a Saturday.
+    QTest::newRow("D") << QByteArray("D") << "2025-03-15" << QByteArray("20250315");
+    QTest::newRow("W the next Monday") << QByteArray("WMon") << "2025-03-15" << QByteArray("20250317");
+    QTest::newRow("W the same day") << QByteArray("WSat") << "2025-03-15" << QByteArray("20250315");
+    QTest::newRow("W over the year's end") << QByteArray("wfri") << "2025-12-27" << QByteArray("20260102");
+    QTest::newRow("M this month") << QByteArray("M3") << "2025-03-15" << QByteArray("20250315");
+    QTest::newRow("M later this year") << QByteArray("M12") << "2025-03-15" << QByteArray("20251201");
+    QTest::newRow("M next year") << QByteArray("M2") << "2025-03-15" << QByteArray("20260201");
+    QTest::newRow("Y this year") << QByteArray("Y30/04/1990") << "2025-03-15" << QByteArray("20250430");
+    QTest::newRow("Y the same day") << QByteArray("Y15/03/1990") << "2025-03-15" << QByteArray("20250315");
+    QTest::newRow("Y next year") << QByteArray("Y14/03/1990") << "2025-03-15" << QByteArray("20260314");
+    QTest::newRow("Y 29 February waits for a leap year") << QByteArray("Y29/02/2024") << "2024-03-01" << QByteArray("20280229");
+    QTest::newRow("Y 29 February of a leap year") << QByteArray("Y29/02/2024") << "2024-02-29" << QByteArray("20240229");
+    QTest::newRow("N keeps an earlier date") << QByteArray("N14/03/2025") << "2025-03-15" << QByteArray("20250314");
+    QTest::newRow("N keeps a later date") << QByteArray("N16/03/2025") << "2025-03-15" << QByteArray("20250316");
+    QTest::newRow("the window's date text") << QByteArray("WMon") << "15/03/2025" << QByteArray("20250317");
+    QTest::newRow("D on the last date") << QByteArray("D") << "9999-12-31" << QByteArray("99991231");
+    QTest::newRow("Y on the last date") << QByteArray("Y31/12/2000") << "9999-12-31" << QByteArray("99991231");
+    // 31 December 9999 is a Friday: nothing falls on these from then on.
+    QTest::newRow("left out: W after the last date") << QByteArray("WMon") << "9999-12-31" << QByteArray();
+    QTest::newRow("left out: M after the last date") << QByteArray("M11") << "9999-12-31" << QByteArray();
+    QTest::newRow("left out: Y after the last date") << QByteArray("Y30/12/2000") << "9999-12-31" << QByteArray();
+}
+
+void TestShell::repeatingEventsStartFromTheStartDate()
+{
+    QFETCH(QByteArray, rule);
+    QFETCH(QString, from);
+    QFETCH(QByteArray, dtstart);
+    writeMessages(dataDir(), {record(rule, "the text"), record("N01/01/2000", "a neighbour")});
+    // --from may stand before the command as well as after it.
+    for (const QStringList &arguments : {QStringList{"--export-ics", "-", "--from", from},
+                                         QStringList{"--from=" + from, "--export-ics", "-"}}) {
+        const ShellResult r = shell()(arguments);
+        QCOMPARE(r.code, 0);
+        const QList<Event> events = eventsOf(r.out);
+        QCOMPARE(events.size(), dtstart.isEmpty() ? 1 : 2);
+        QCOMPARE(events.last().dtstart, QByteArray("DTSTART;VALUE=DATE:20000101"));
+        if (dtstart.isEmpty()) {
+            QCOMPARE(r.err, QByteArray("quillday: 1 of 2 messages left out of the export: of unknown kind, in error, "
+                                       "or due on no date (line 1)\n"));
+            continue;
+        }
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(events[0].dtstart, "DTSTART;VALUE=DATE:" + dtstart);
+        QCOMPARE(events[0].summary, QByteArray("the text"));
+    }
+}
+
+void TestShell::exportStartsLastYearByDefault()
+{
+    writeMessages(dataDir(), {record("D", "daily"), record("WMon", "Mondays"), record("N01/01/0001", "long ago")});
+    // Around the new year the date may change between the two looks; try again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int year = QDate::currentDate().year();
+        const ShellResult r = shell()({"--export-ics", "-"});
+        if (QDate::currentDate().year() != year)
+            continue;
+        QCOMPARE(r.code, 0);
+        const QDate start(year - 1, 1, 1);
+        const QDate monday = start.addDays((8 - start.dayOfWeek()) % 7);
+        const QList<Event> events = eventsOf(r.out);
+        QCOMPARE(events.size(), 3);
+        QCOMPARE(events[0].dtstart, "DTSTART;VALUE=DATE:" + start.toString("yyyyMMdd").toLatin1());
+        QCOMPARE(events[1].dtstart, "DTSTART;VALUE=DATE:" + monday.toString("yyyyMMdd").toLatin1());
+        QCOMPARE(events[2].dtstart, QByteArray("DTSTART;VALUE=DATE:00010101"));
+        return;
+    }
+    QFAIL("the year kept changing");
 }
 
 void TestShell::exportedCalendarIsWellFormed()
@@ -527,11 +609,15 @@ void TestShell::usageErrors_data()
     QTest::newRow("bad --from before") << QStringList{"--from", "2025-13-01", "--upcoming", "3"}
                                        << QByteArray("--from: '2025-13-01' is not a valid date (write yyyy-MM-dd or dd/MM/yyyy)");
     QTest::newRow("--from without a command") << QStringList{"/P", "--from", "2025-01-01"}
-                                              << QByteArray("--from goes with --upcoming");
+                                              << QByteArray("--from goes with --upcoming or --export-ics");
     QTest::newRow("--from before --list") << QStringList{"--from", "2025-01-01", "--list"}
-                                          << QByteArray("--from goes with --upcoming, not with --list");
+                                          << QByteArray("--from goes with --upcoming or --export-ics, not with --list");
     QTest::newRow("--from before --autostart") << QStringList{"--from=2025-01-01", "--autostart", "status"}
-                                               << QByteArray("--from goes with --upcoming, not with --autostart");
+                                               << QByteArray("--from goes with --upcoming or --export-ics, not with --autostart");
+    QTest::newRow("bad --from of the export") << QStringList{"--export-ics", "-", "--from", "2025-02-30"}
+                                              << QByteArray("--from: '2025-02-30' is not a valid date (write yyyy-MM-dd or dd/MM/yyyy)");
+    QTest::newRow("export --from twice") << QStringList{"--from", "2025-01-01", "--export-ics", "-", "--from=2025-01-01"}
+                                         << QByteArray("--from is given twice");
 
     // A mistyped command is no window argument.
     QTest::newRow("mistyped command") << QStringList{"--lsit", "2026-03-01"} << QByteArray("unknown option '--lsit'");

@@ -1,7 +1,8 @@
 // The export read back by an independent iCalendar reader (Debian's
-// python3-icalendar and python3-recurring-ical-events): every event occurs
-// exactly on the dates on which `quillday --list` lists its message, and the
-// file parses without an error. Exits 77 when the reader cannot run here.
+// python3-icalendar and python3-recurring-ical-events): from the export's
+// start date on, every event occurs exactly on the dates on which
+// `quillday --list` lists its message, and the file parses without an error.
+// Exits 77 when the reader cannot run here.
 #include "IcsLines.h"
 #include "Isolation.h"
 #include "ShellRun.h"
@@ -34,7 +35,7 @@ private:
         run.workDir = m_tmp->filePath("work");
         return run;
     }
-    void exportCalendar(const QList<QByteArray> &records, int leftOut);
+    void exportCalendar(const QList<QByteArray> &records, int leftOut, const QStringList &options = {});
 };
 
 namespace {
@@ -133,10 +134,10 @@ void TestShellIcs::init()
         QVERIFY(QDir(m_tmp->path()).mkpath(dir));
 }
 
-void TestShellIcs::exportCalendar(const QList<QByteArray> &records, int leftOut)
+void TestShellIcs::exportCalendar(const QList<QByteArray> &records, int leftOut, const QStringList &options)
 {
     writeMessages(m_tmp->filePath("data"), records);
-    const ShellResult r = shell()({"--export-ics", icsPath()});
+    const ShellResult r = shell()(QStringList{"--export-ics", icsPath()} + options);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QByteArray());
     if (leftOut == 0)
@@ -151,29 +152,44 @@ void TestShellIcs::exportCalendar(const QList<QByteArray> &records, int leftOut)
 
 void TestShellIcs::occurrencesAreTheListedDates_data()
 {
-    QTest::addColumn<int>("year");
-    QTest::newRow("year 1") << 1;
-    QTest::newRow("2024, a leap year") << 2024;
-    QTest::newRow("2025") << 2025;
-    QTest::newRow("2100, not a leap year") << 2100;
-    QTest::newRow("year 9999") << 9999;
+    // The export's start date (empty: the default), compared for a year
+    // from there, and how many messages fall on no date from then on.
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("leftOut");
+    QTest::newRow("year 1") << "0001-01-02" << NeverDue;
+    QTest::newRow("2024, a leap year") << "2024-01-01" << NeverDue;
+    QTest::newRow("from 29 February") << "2024-02-29" << NeverDue;
+    QTest::newRow("from a Saturday in March 2025") << "2025-03-15" << NeverDue;
+    QTest::newRow("2100, not a leap year") << "2100-01-01" << NeverDue;
+    // No 29 February is left.
+    QTest::newRow("year 9999") << "9999-01-01" << NeverDue + 1;
+    QTest::newRow("the default: 1 January of last year") << QString() << NeverDue;
 }
 
 void TestShellIcs::occurrencesAreTheListedDates()
 {
-    QFETCH(int, year);
-    exportCalendar(Messages, NeverDue);
+    QFETCH(QString, from);
+    QFETCH(int, leftOut);
+    // Around the new year the default start may change between the export
+    // and the look at the date; the case then runs once more.
+    QDate first;
+    for (int attempt = 0; attempt < 3 && !first.isValid(); ++attempt) {
+        const int year = QDate::currentDate().year();
+        exportCalendar(Messages, leftOut, from.isEmpty() ? QStringList() : QStringList{"--from", from});
+        if (QDate::currentDate().year() == year)
+            first = from.isEmpty() ? QDate(year - 1, 1, 1) : QDate::fromString(from, Qt::ISODate);
+    }
+    QVERIFY(first.isValid());
 
     // The reader works on Python's dates, which end with year 9999, and steps
-    // beyond what it is asked: it fails on 1 January of year 1, and it reads
-    // each rule ten occurrences ahead, which for a weekly rule runs past the
-    // end of 9999 from October on. Those days stay out of the comparison; the
-    // next test checks the events that start there.
-    QDate first(year, 1, 1), last(year, 12, 31);
-    if (year == 1)
-        first = first.addDays(1);
-    if (year == 9999)
-        last = QDate(9999, 9, 30);
+    // beyond what it is asked: it fails on 1 January of year 1 (so the
+    // comparison starts a day later), and it reads each rule ten occurrences
+    // ahead, which for a weekly rule runs past the end of 9999 from October
+    // on. Those days stay out of the comparison; the next test checks the
+    // events that start there.
+    QDate last = first.addYears(1).addDays(-1);
+    if (last.year() == 9999)
+        last = std::min(last, QDate(9999, 9, 30));
     QProcess reader;
     reader.start(m_python, {QStringLiteral(ICS_READER), icsPath(), first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
     QList<QStringList> commands;
@@ -214,7 +230,8 @@ void TestShellIcs::occurrencesAreTheListedDates()
 
 void TestShellIcs::everyEventStartsOnADateItIsListed()
 {
-    exportCalendar(Messages, NeverDue);
+    const QDate from(2025, 3, 15);
+    exportCalendar(Messages, NeverDue, {"--from", from.toString(Qt::ISODate)});
     const QByteArray ics = readFile(icsPath());
     const QList<Event> events = eventsOf(ics);
     QCOMPARE(contentLines(ics).count("END:VEVENT"), events.size());
@@ -229,6 +246,10 @@ void TestShellIcs::everyEventStartsOnADateItIsListed()
                                   : QString();
         QVERIFY2(!start.isEmpty(), e.dtstart.constData());
         QVERIFY2(!e.summary.isEmpty(), e.uid.constData());
+        // A repeating event starts no earlier than asked; a single date
+        // keeps its own.
+        if (!e.rrule.isEmpty())
+            QVERIFY2(QDate::fromString(start, Qt::ISODate) >= from, qPrintable(e.summary + " starts on " + start));
         commands << QStringList{"--list", start};
         summaries << unescape(e.summary);
     }
