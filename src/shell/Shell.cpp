@@ -4,14 +4,13 @@
 #include "DataDir.h"
 #include "Error.h"
 #include "Evaluate.h"
+#include "ExportTarget.h"
 #include "IcsExport.h"
-#include "SaveFile.h"
 #include "ShellArgs.h"
+#include "StandardStreams.h"
 #include "TextFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFileDevice>
 #include <QLocale>
 
@@ -68,8 +67,8 @@ QString helpText(const DateForms &forms)
                "The messages are in QDMFile.Txt in $QUILLDAY_DATA_DIR, else in\n"
                "~/.local/share/Quillday.\n"
                "\n"
-               "Exit status: 0 done; 1 the message file cannot be read or a message in\n"
-               "it is in error; 2 the command line is wrong.\n")
+               "Exit status: 0 done; 1 the message file cannot be read, a message in it\n"
+               "is in error, or the output cannot be written; 2 the command line is wrong.\n")
         .arg(forms.dateText(QDate(2025, 12, 31)));
 }
 
@@ -113,19 +112,6 @@ private:
         return UsageError;
     }
 
-    // An export written over a data file would lose it.
-    bool isDataFile(const QString &file) const
-    {
-        const QFileInfo target(file);
-        for (const QString &name : {MessFileName, PrefFileName, JotFileName, SchFileName}) {
-            const QFileInfo data(QDir(m_ctx.dataDir).filePath(name));
-            if (target.absoluteFilePath() == data.absoluteFilePath() ||
-                (target.exists() && target.canonicalFilePath() == data.canonicalFilePath()))
-                return true;
-        }
-        return false;
-    }
-
     QString messagePath() const
     {
         if (m_ctx.dataDir.isEmpty())
@@ -140,17 +126,23 @@ private:
     // came before stays printed.
     int reportStop(const Evaluation &ev) const
     {
-        m_err << "quillday: " << QDir::toNativeSeparators(messagePath()) << ':' << ev.errorRaw + 1 << ": "
-              << *ev.error << "\n";
+        // The error quotes the record's own text.
+        const QString cause = m_ctx.errIsTerminal ? withoutControls(*ev.error) : *ev.error;
+        m_err << "quillday: " << QDir::toNativeSeparators(messagePath()) << ':' << ev.errorRaw + 1 << ": " << cause
+              << "\n";
         return DataError;
     }
+
+    // A message's text as printed: a terminal would act on the control
+    // characters it may hold; a pipe or a file gets the text as it is.
+    QString shown(const QString &text) const { return m_ctx.outIsTerminal ? withoutControls(text) : text; }
 
     int list(QDate date)
     {
         // One date needs no line kept: the file is read block by block.
         const Evaluation ev = evaluateFile(messagePath(), date, m_ctx.forms);
         for (const QString &text : ev.matches)
-            m_out << text << '\n';
+            m_out << shown(text) << '\n';
         m_out.flush();
         return ev.error ? reportStop(ev) : Done;
     }
@@ -164,7 +156,7 @@ private:
             if (!ev.matches.isEmpty()) {
                 m_out << date.toString(Qt::ISODate) << ' ' << m_ctx.forms.longDayName(DateForms::weekdayOf(date)) << '\n';
                 for (const QString &text : ev.matches)
-                    m_out << "  " << text << '\n';
+                    m_out << "  " << shown(text) << '\n';
             }
             if (ev.error && !stopped)
                 stopped = std::move(ev);
@@ -175,12 +167,16 @@ private:
 
     int exportIcs(const QString &file, QDate from)
     {
-        if (file != QLatin1StringView("-") && !m_ctx.dataDir.isEmpty() && isDataFile(file))
-            return usageError(QStringLiteral("--export-ics: %1 is one of Quillday's data files").arg(file));
+        const bool toStandardOutput = file == QLatin1StringView("-");
+        // An export written over a data file, or beside them, could lose one.
+        if (!toStandardOutput && !m_ctx.dataDir.isEmpty()) {
+            if (const std::optional<QString> why = whyNotAnExportTarget(file, m_ctx.dataDir))
+                return usageError(QStringLiteral("--export-ics: ") + *why);
+        }
         const RawLines lines = readMessages();
         const IcsCalendar cal = qd::exportIcs(lines, m_ctx.forms, m_ctx.now, from);
-        if (file == QLatin1StringView("-")) {
-            m_out.flush();
+        m_out.flush(); // /dev/stdout may be the same as m_out
+        if (toStandardOutput) {
             if (QIODevice *device = m_out.device()) {
                 auto *file = qobject_cast<QFileDevice *>(device);
                 if (device->write(cal.bytes) != cal.bytes.size() || (file && !file->flush()))
@@ -189,7 +185,7 @@ private:
                 m_out << QString::fromUtf8(cal.bytes);
             }
         } else {
-            saveFile(file, cal.bytes);
+            writeExport(file, cal.bytes);
         }
         if (!cal.leftOut.empty())
             m_err << "quillday: " << leftOutNote(cal, int(lines.size())) << "\n";
@@ -199,10 +195,10 @@ private:
     static QString leftOutNote(const IcsCalendar &cal, int total)
     {
         QStringList numbers;
-        const size_t shown = std::min<size_t>(cal.leftOut.size(), 10);
-        for (size_t i = 0; i < shown; ++i)
+        const size_t named = std::min<size_t>(cal.leftOut.size(), 10);
+        for (size_t i = 0; i < named; ++i)
             numbers << QString::number(cal.leftOut[i] + 1);
-        if (shown < cal.leftOut.size())
+        if (named < cal.leftOut.size())
             numbers << QStringLiteral("...");
         return QStringLiteral("%1 of %2 messages left out of the export: of unknown kind, in error, or due on no date (line %3)")
             .arg(cal.leftOut.size())
@@ -234,18 +230,25 @@ std::optional<int> runShellCommand(const QStringList &arguments, const Autostart
     // Nothing more is set up for a start of the window.
     if (!isShellCommandLine(arguments))
         return std::nullopt;
-    const DateForms forms = DateForms::fromLocale(QLocale());
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    StandardStreams streams;
     ShellContext ctx;
     ctx.dataDir = dataDirPath();
     ctx.today = QDate::currentDate();
     ctx.now = QDateTime::currentDateTimeUtc();
-    ctx.forms = forms;
-    ctx.out = &out;
-    ctx.err = &err;
+    ctx.forms = DateForms::fromLocale(QLocale());
+    ctx.out = &streams.out();
+    ctx.err = &streams.err();
+    ctx.outIsTerminal = streams.outIsTerminal();
+    ctx.errIsTerminal = streams.errIsTerminal();
     ctx.autostart = autostart;
-    return runShellCommand(arguments, ctx);
+    int code = *runShellCommand(arguments, ctx);
+    // What was printed must have arrived, or the command did not do its work.
+    if (const std::optional<QString> failure = streams.finishOutput()) {
+        streams.err() << "quillday: Could not write to standard output: " << *failure << "\n";
+        streams.err().flush();
+        code = std::max(code, DataError);
+    }
+    return code;
 }
 
 } // namespace qd

@@ -24,6 +24,8 @@ struct ShellContext {
     DateForms forms;           // the locale's date text and names
     QTextStream *out = nullptr; // UTF-8
     QTextStream *err = nullptr; // UTF-8
+    bool outIsTerminal = false; // out is a terminal: texts are shown without their control characters
+    bool errIsTerminal = false;
     AutostartCommand autostart; // empty: --autostart says it is not available
 };
 
