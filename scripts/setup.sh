@@ -24,6 +24,7 @@ packages=(
   weston                          # the Wayland test: a headless compositor to show the installed program
   librsvg2-bin                    # scripts/render-icons.sh: the PNG icons from the SVG
   python3-icalendar python3-recurring-ical-events  # an independent reader of the iCalendar export
+  khal                            # a calendar program that imports the export (tst_shellkhal, bench/khal.sh)
 )
 
 missing=()
