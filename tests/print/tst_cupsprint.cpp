@@ -9,6 +9,7 @@
 #include "AppFixture.h"
 #include "Constants.h"
 #include "Isolation.h"
+#include "PrivateCups.h"
 #include "QtPrintSeam.h"
 
 #include <QApplication>
@@ -18,112 +19,21 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <cups/cups.h>
-#include <unistd.h>
 
 using namespace qd;
+using namespace qd::testing;
 using qd::testing::rec;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString Queue = QStringLiteral("quillday-test");
-const QString LetterPpd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
-
-QString tool(const QString &name)
-{
-    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"),
-                                                 QStringLiteral("/sbin"), QStringLiteral("/bin")});
-}
-
-bool writeFile(const QString &path, const QString &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
-}
-
-struct Run {
-    int code = -1;
-    QString out;
-};
-
-Run run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        r.out = QStringLiteral("timed out");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAll());
-    return r;
-}
-
-// A line of a PDF as pdftotext -bbox-layout finds it: its words joined by
-// blanks, its page (from 1) and its box in points from the page's top-left.
-struct Line {
-    QString text;
-    int page;
-    double xMin, yMin, xMax, yMax;
-};
-
-struct PdfText {
-    QList<QSizeF> pages; // in points
-    QList<Line> lines;   // in reading order
-    QString error;
-
-    const Line *find(const QString &text) const
-    {
-        for (const Line &l : lines)
-            if (l.text == text)
-                return &l;
-        return nullptr;
-    }
-};
-
-PdfText readPdf(const QString &pdftotext, const QString &document)
-{
-    PdfText out;
-    const Run r = run(pdftotext, {QStringLiteral("-bbox-layout"), document, QStringLiteral("-")});
-    if (r.code != 0) {
-        out.error = r.out;
-        return out;
-    }
-    QXmlStreamReader xml(r.out);
-    Line line{};
-    QStringList words;
-    const auto number = [&](const char *name) { return xml.attributes().value(QLatin1String(name)).toDouble(); };
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("page")) {
-            out.pages.append(QSizeF(number("width"), number("height")));
-        } else if (xml.isStartElement() && xml.name() == QLatin1String("line")) {
-            line = {QString(), int(out.pages.size()), number("xMin"), number("yMin"), number("xMax"), number("yMax")};
-            words.clear();
-        } else if (xml.isStartElement() && xml.name() == QLatin1String("word")) {
-            words << xml.readElementText();
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("line")) {
-            line.text = words.join(QLatin1Char(' '));
-            out.lines.append(line);
-        }
-    }
-    if (xml.hasError())
-        out.error = xml.errorString();
-    return out;
-}
+const QString Queue = PrivateCups::Queue;
 
 } // namespace
 
@@ -148,151 +58,34 @@ private slots:
     void noDefaultPrinter();
 
 private:
-    QString path(const QString &name) const { return QDir(m_root).filePath(name); }
-    bool freshQueue(QString *why);
-    bool letterQueue();
-    QStringList jobFiles() const;
-    QString waitForNewJob(const QStringList &before);
-    QString lpstat(const QStringList &args) { return run(m_lpstat, args).out; }
-    QString unfinishedJobs() { return lpstat({QStringLiteral("-o"), Queue}).trimmed(); }
+    QString path(const QString &name) const { return m_cups.path(name); }
+    QStringList jobFiles() const { return m_cups.jobFiles(); }
+    QString waitForNewJob(const QStringList &before) { return m_cups.waitForNewJob(before); }
+    QString unfinishedJobs() { return m_cups.unfinishedJobs(); }
+    ToolRun lpadmin(const QStringList &args) { return m_cups.admin(QStringLiteral("lpadmin"), args); }
 
     QString m_root;
-    QString m_lpadmin, m_lpstat, m_pdftotext, m_pdftoppm;
-    QProcess m_cupsd;
+    PrivateCups m_cups{m_root};
 };
 
 void TestCupsPrint::initTestCase()
 {
-    const QString cupsd = tool(QStringLiteral("cupsd"));
-    m_lpadmin = tool(QStringLiteral("lpadmin"));
-    m_lpstat = tool(QStringLiteral("lpstat"));
-    m_pdftotext = tool(QStringLiteral("pdftotext"));
-    m_pdftoppm = tool(QStringLiteral("pdftoppm"));
-    if (cupsd.isEmpty() || m_lpadmin.isEmpty() || m_lpstat.isEmpty() || tool(QStringLiteral("cupsreject")).isEmpty())
-        QD_CANNOT_RUN("CUPS is not installed (packages cups, cups-client, cups-bsd)");
-    if (m_pdftotext.isEmpty() || m_pdftoppm.isEmpty())
-        QD_CANNOT_RUN("pdftotext and pdftoppm are not installed (package poppler-utils)");
-
-    for (const char *dir : {"spool", "spool/tmp", "cache", "state", "log"})
-        QVERIFY(QDir().mkpath(path(QString::fromLatin1(dir))));
-    // Job documents stay in the private spool so that the test can read them;
-    // the queue's device writes nowhere.
-    QVERIFY(writeFile(path(QStringLiteral("cupsd.conf")),
-                      QStringLiteral("Listen %1\n"
-                                     "LogLevel info\n"
-                                     "Browsing No\n"
-                                     "WebInterface No\n"
-                                     "DefaultAuthType None\n"
-                                     "PreserveJobFiles Yes\n"
-                                     "PreserveJobHistory Yes\n"
-                                     "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                                     "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n")
-                          .arg(path(QStringLiteral("cups.sock")))));
-    QString files = QStringLiteral("ServerRoot %1\n"
-                                   "RequestRoot %1/spool\n"
-                                   "TempDir %1/spool/tmp\n"
-                                   "CacheDir %1/cache\n"
-                                   "StateDir %1/state\n"
-                                   "ServerBin /usr/lib/cups\n"
-                                   "DataDir /usr/share/cups\n"
-                                   "ErrorLog %1/log/error_log\n"
-                                   "AccessLog %1/log/access_log\n"
-                                   "PageLog %1/log/page_log\n"
-                                   "Printcap /dev/null\n"
-                                   "FileDevice Yes\n")
-                        .arg(m_root);
-    if (!testing::isRoot()) {
-        // Not root: the scheduler runs as this user and group.
-        files += QStringLiteral("User %1\nGroup %2\n").arg(geteuid()).arg(getegid());
-    }
-    QVERIFY(writeFile(path(QStringLiteral("cups-files.conf")), files));
-
-    m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-    m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), path(QStringLiteral("cupsd.conf")),
-                          QStringLiteral("-s"), path(QStringLiteral("cups-files.conf"))});
-    if (!m_cupsd.waitForStarted(10000))
-        QD_CANNOT_RUN("the private scheduler does not start: " + m_cupsd.errorString().toLocal8Bit());
-    QTRY_VERIFY2_WITH_TIMEOUT(lpstat({QStringLiteral("-r")}).contains(QLatin1String("is running")) ||
-                                  m_cupsd.state() != QProcess::Running,
-                              "the private scheduler did not answer", 15000);
-    if (m_cupsd.state() != QProcess::Running) {
-        QFile log(path(QStringLiteral("log/error_log")));
-        log.open(QIODevice::ReadOnly);
-        QD_CANNOT_RUN("the private scheduler stopped: " + m_cupsd.readAll() + log.readAll());
-    }
-    QString why;
-    QVERIFY2(freshQueue(&why), qPrintable(why));
+    bool cannotRun = false;
+    const QString why = m_cups.start(&cannotRun);
+    if (cannotRun)
+        QD_CANNOT_RUN(why.toLocal8Bit());
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     QCOMPARE(QPrinterInfo::defaultPrinterName(), Queue);
 }
 
-void TestCupsPrint::cleanupTestCase()
-{
-    if (m_cupsd.state() != QProcess::NotRunning) {
-        m_cupsd.terminate();
-        if (!m_cupsd.waitForFinished(10000)) {
-            m_cupsd.kill();
-            m_cupsd.waitForFinished();
-        }
-    }
-}
+void TestCupsPrint::cleanupTestCase() { m_cups.stop(); }
 
 // Every case starts with the same default queue: raw, enabled, accepting,
 // printing to /dev/null, with no job left from the case before.
 void TestCupsPrint::init()
 {
     QString why;
-    QVERIFY2(freshQueue(&why), qPrintable(why));
-}
-
-bool TestCupsPrint::freshQueue(QString *why)
-{
-    run(m_lpadmin, {QStringLiteral("-x"), Queue});
-    for (const QStringList &args : {QStringList{QStringLiteral("-p"), Queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                                                QStringLiteral("file:///dev/null")},
-                                    QStringList{QStringLiteral("-d"), Queue}}) {
-        const Run r = run(m_lpadmin, args);
-        if (r.code != 0) {
-            *why = r.out;
-            return false;
-        }
-    }
-    return true;
-}
-
-// The queue with a driver for US Letter paper with margins of 6.35 mm at the
-// sides and 12.7 mm at top and bottom.
-bool TestCupsPrint::letterQueue()
-{
-    if (!QFile::exists(LetterPpd))
-        return false;
-    const Run r = run(m_lpadmin, {QStringLiteral("-p"), Queue, QStringLiteral("-P"), LetterPpd, QStringLiteral("-o"),
-                                  QStringLiteral("PageSize=Letter")});
-    return r.code == 0;
-}
-
-QStringList TestCupsPrint::jobFiles() const
-{
-    return QDir(path(QStringLiteral("spool"))).entryList({QStringLiteral("d*")}, QDir::Files, QDir::Name);
-}
-
-// Waits until the queue holds no unfinished job and a new document is in
-// the spool; returns its path.
-QString TestCupsPrint::waitForNewJob(const QStringList &before)
-{
-    QString found;
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        QStringList now = jobFiles();
-        for (const QString &f : before)
-            now.removeAll(f);
-        if (now.size() == 1 && unfinishedJobs().isEmpty() &&
-            lpstat({QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), Queue}).contains(Queue)) {
-            found = path(QStringLiteral("spool/") + now.first());
-            break;
-        }
-        QTest::qWait(100);
-    }
-    return found;
+    QVERIFY2(m_cups.freshQueue(&why), qPrintable(why));
 }
 
 void TestCupsPrint::printButtonPrintsThePage()
@@ -318,11 +111,11 @@ void TestCupsPrint::printButtonPrintsThePage()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
 
-    const PdfText text = readPdf(m_pdftotext, document);
+    const PdfText text = readPdf(m_cups.pdftotext(), document);
     QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
     QCOMPARE(text.pages.size(), 1);
     QStringList lines;
-    for (const Line &l : text.lines)
+    for (const PdfLine &l : text.lines)
         lines << l.text;
     QCOMPARE(lines, (QStringList{
                         QStringLiteral("Quillday v3.20"),
@@ -335,7 +128,7 @@ void TestCupsPrint::printButtonPrintsThePage()
 
     // Where the lines stand on paper, in points: the layout's 300-dpi units
     // are 0.24 point each, whatever the printer's own resolution.
-    const Line &heading = text.lines[0], &your = text.lines[1], &row1 = text.lines[2], &row2 = text.lines[3],
+    const PdfLine &heading = text.lines[0], &your = text.lines[1], &row1 = text.lines[2], &row2 = text.lines[3],
                &row3 = text.lines[4], &total = text.lines[5];
     auto near = [](double got, double want) { return qAbs(got - want) < 0.6; };
     QVERIFY2(near(row2.yMin - row1.yMin, 21.6) && near(row3.yMin - row2.yMin, 21.6),
@@ -382,7 +175,7 @@ void TestCupsPrint::pageWorksAt300UnitsPerInch()
 // origin is the corner of the area the printer can print on.
 void TestCupsPrint::pageIsTheQueuesPaper()
 {
-    if (!letterQueue())
+    if (!m_cups.letterQueue())
         QD_CANNOT_RUN("no driver for a Letter queue (package cups-filters)");
     QtPrintSeam printer;
     int width = 0, height = 0;
@@ -400,11 +193,11 @@ void TestCupsPrint::pageIsTheQueuesPaper()
 
     const QString document = waitForNewJob(before);
     QVERIFY(!document.isEmpty());
-    const PdfText text = readPdf(m_pdftotext, document);
+    const PdfText text = readPdf(m_cups.pdftotext(), document);
     QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
     QCOMPARE(text.pages, (QList<QSizeF>{QSizeF(612, 792), QSizeF(612, 792)}));
     for (const QString &word : {QStringLiteral("corner"), QStringLiteral("second")}) {
-        const Line *l = text.find(word);
+        const PdfLine *l = text.find(word);
         QVERIFY2(l, qPrintable(word));
         QVERIFY2(qAbs(l->xMin - 18) < 1 && qAbs(l->yMin - 36) < 1,
                  qPrintable(QStringLiteral("%1 at %2, %3 pt").arg(word).arg(l->xMin).arg(l->yMin)));
@@ -426,7 +219,7 @@ void TestCupsPrint::longListGoesOnFurtherPages_data()
 void TestCupsPrint::longListGoesOnFurtherPages()
 {
     QFETCH(int, n);
-    if (!letterQueue())
+    if (!m_cups.letterQueue())
         QD_CANNOT_RUN("no driver for a Letter queue (package cups-filters)");
     constexpr double Top = 36, Bottom = 756, Step = 21.6;
     AppFixture fx;
@@ -442,7 +235,7 @@ void TestCupsPrint::longListGoesOnFurtherPages()
 
     const QString document = waitForNewJob(before);
     QVERIFY2(!document.isEmpty(), "no finished job reached the private spool");
-    const PdfText text = readPdf(m_pdftotext, document);
+    const PdfText text = readPdf(m_cups.pdftotext(), document);
     QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
     QVERIFY2(text.pages.size() >= 2, qPrintable(QString::number(text.pages.size())));
 
@@ -454,9 +247,9 @@ void TestCupsPrint::longListGoesOnFurtherPages()
     QCOMPARE(text.lines.size(), n + 3);
 
     for (int k = 1; k <= n; ++k) {
-        const Line &row = text.lines[k + 1];
+        const PdfLine &row = text.lines[k + 1];
         QCOMPARE(row.text, QStringLiteral("%1) [ ] item %1").arg(k));
-        const Line &before = text.lines[k];
+        const PdfLine &before = text.lines[k];
         if (k == 1) {
             QCOMPARE(row.page, 1);
             QVERIFY2(qAbs(row.yMin - before.yMin - 31.2) < 0.6, qPrintable(QString::number(row.yMin)));
@@ -470,20 +263,20 @@ void TestCupsPrint::longListGoesOnFurtherPages()
             QVERIFY2(qAbs(row.yMin - (Top + 2.4)) < 0.6, qPrintable(QString::number(row.yMin)));
         }
     }
-    const Line &last = text.lines[n + 1], &total = text.lines[n + 2];
+    const PdfLine &last = text.lines[n + 1], &total = text.lines[n + 2];
     QCOMPARE(total.text, QStringLiteral("A total of %1 message(s)").arg(n));
     QCOMPARE(total.page, int(text.pages.size()));
     if (total.page == last.page)
         QVERIFY2(qAbs(total.yMin - last.yMin - 2 * Step) < 0.6, qPrintable(QString::number(total.yMin)));
     else
         QVERIFY2(qAbs(total.yMin - (Top + 2.4)) < 0.6, qPrintable(QString::number(total.yMin)));
-    for (const Line &l : text.lines)
+    for (const PdfLine &l : text.lines)
         QVERIFY2(l.yMin >= Top && l.yMax <= Bottom,
                  qPrintable(QStringLiteral("%1 from %2 to %3 pt").arg(l.text).arg(l.yMin).arg(l.yMax)));
 
     // The ink: nothing below the printable area on any page, and the rule a
     // step below the total, across the printable width (18 to 594 pt).
-    const Run render = run(m_pdftoppm, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"), document,
+    const ToolRun render = runTool(m_cups.pdftoppm(), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"), document,
                                         path(QStringLiteral("render"))});
     QCOMPARE(render.code, 0);
     const QStringList images = QDir(m_root).entryList({QStringLiteral("render-*.pgm")}, QDir::Files, QDir::Name);
@@ -556,7 +349,7 @@ void TestCupsPrint::refusedOrFailedJob()
     QFETCH(bool, needsRoot);
     if (needsRoot && !testing::isRoot())
         QD_CANNOT_RUN("the serial backend runs only for a scheduler running as root");
-    const Run set = run(tool(command), args);
+    const ToolRun set = m_cups.admin(command, args);
     QVERIFY2(set.code == 0, qPrintable(set.out));
 
     AppFixture fx;
@@ -590,7 +383,7 @@ void TestCupsPrint::jobNotPrintedInTimeAllowed()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, reason);
-    const Run set = run(m_lpadmin, QStringList{QStringLiteral("-p"), Queue} + args);
+    const ToolRun set = lpadmin(QStringList{QStringLiteral("-p"), Queue} + args);
     QVERIFY2(set.code == 0, qPrintable(set.out));
 
     constexpr auto Allowed = 3s;
@@ -624,7 +417,7 @@ void TestCupsPrint::jobNotPrintedInTimeAllowed()
 // and no job.
 void TestCupsPrint::noDefaultPrinter()
 {
-    const Run del = run(m_lpadmin, {QStringLiteral("-x"), Queue});
+    const ToolRun del = lpadmin({QStringLiteral("-x"), Queue});
     QVERIFY2(del.code == 0, qPrintable(del.out));
     QTRY_VERIFY(QPrinterInfo::defaultPrinter().isNull());
 
@@ -642,23 +435,15 @@ void TestCupsPrint::noDefaultPrinter()
 
 int main(int argc, char *argv[])
 {
-    // Everything CUPS-related in this process must see the private scheduler
-    // from the first call on, and nothing of the user's or the machine's own
-    // settings (client.conf, lpoptions, LPDEST).
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/qdcups-XXXXXX"));
     if (!root.isValid())
         qFatal("cannot make a temporary folder");
-    qputenv("CUPS_SERVER", QDir(root.path()).filePath(QStringLiteral("cups.sock")).toLocal8Bit());
-    qputenv("CUPS_SERVERROOT", root.path().toLocal8Bit());
-    qputenv("HOME", root.path().toLocal8Bit());
-    qunsetenv("LPDEST");
-    qunsetenv("PRINTER");
+    PrivateCups::useSchedulerIn(root.path());
 
     QApplication app(argc, argv);
     TestCupsPrint test(root.path());
     // A case that could not be set up makes the run a skip, never a pass.
-    const int result = qd::testing::execTests(&test, argc, argv);
-    return result;
+    return qd::testing::execTests(&test, argc, argv);
 }
 
 #include "tst_cupsprint.moc"
