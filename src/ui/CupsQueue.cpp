@@ -8,56 +8,11 @@
 
 #include <cups/cups.h>
 
-#include <dlfcn.h>
 #include <memory>
 
 namespace qd::cups {
 
 namespace {
-
-// libcups is loaded at the first printout, not at every start: it brings
-// some twenty libraries of its own (TLS, Kerberos, Avahi), and most runs of
-// Quillday never print. Each function below stands in for the one of the
-// same name in <cups/cups.h>.
-#define QD_CUPS_FUNCTIONS(X)                                                                                    \
-    X(cupsLastErrorString) X(cupsLastError) X(cupsFreeDests) X(cupsFreeDestInfo) X(cupsGetNamedDest)              \
-    X(cupsCopyDestInfo) X(cupsGetDestMediaDefault) X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData) \
-    X(cupsFinishDocument) X(cupsCancelJob2) X(cupsDoRequest) X(cupsUser) X(ippDelete) X(ippFindAttribute)         \
-    X(ippGetString) X(ippGetCount) X(ippGetInteger) X(ippNewRequest) X(ippPort) X(ippAddString) X(ippAddStrings) \
-    X(httpAssembleURIf)
-
-struct Library {
-#define QD_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
-    QD_CUPS_FUNCTIONS(QD_CUPS_MEMBER)
-#undef QD_CUPS_MEMBER
-};
-
-const Library &library()
-{
-    static const Library lib = [] {
-        Library l;
-        void *handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            throw QuilldayError(QStringLiteral("CUPS cannot be used here: %1").arg(QString::fromLocal8Bit(::dlerror())));
-#define QD_CUPS_RESOLVE(name)                                                                                  \
-    l.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                      \
-    if (!l.name)                                                                                               \
-        throw QuilldayError(QStringLiteral("CUPS cannot be used here: libcups has no %1").arg(QLatin1String(#name)));
-        QD_CUPS_FUNCTIONS(QD_CUPS_RESOLVE)
-#undef QD_CUPS_RESOLVE
-        return l;
-    }();
-    return lib;
-}
-
-#define QD_CUPS_FORWARD(name)                                                                                  \
-    template <class... Args>                                                                                   \
-    auto name(Args... args)                                                                                    \
-    {                                                                                                          \
-        return library().name(args...);                                                                        \
-    }
-QD_CUPS_FUNCTIONS(QD_CUPS_FORWARD)
-#undef QD_CUPS_FORWARD
 
 QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
 

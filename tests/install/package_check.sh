@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # cpack -G DEB on the build: the package holds exactly the installed files
 # under /usr, owned by root, with a stripped program, and no maintainer
-# scripts; it depends on the libraries the program links, on the fonts it
-# needs and on the libraries it loads only when needed (libcups), and
-# recommends QUILLDAY_RECOMMENDED_PACKAGES; its maintainer is a name with an
-# address.
+# scripts; it depends on the libraries the program and its windows link
+# (libcups among them) and on the fonts it needs, and recommends
+# QUILLDAY_RECOMMENDED_PACKAGES; its maintainer is a name with an address.
 #   package_check.sh CPACK BUILD_DIR APP_ID VERSION PACKAGE...
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,10 +35,10 @@ grep -qE '^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)" ||
 # Each dependency by name, the library ones with the version shlibdeps found.
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | LC_ALL=C sort)
-for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 "${named[@]}"; do
+for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libcups2 "${named[@]}"; do
   grep -qx -- "$p" <<<"$names" || fail "Depends lacks $p: $depends"
 done
-for p in libc6 libqt6core6 libqt6widgets6; do
+for p in libc6 libqt6core6 libqt6widgets6 libcups2; do
   grep -qE "(^|, )$p \(>= [0-9][^)]*\)" <<<"$depends" || fail "Depends has no version for $p: $depends"
 done
 
