@@ -9,7 +9,8 @@ class QPainter;
 
 namespace qd {
 
-// Draws the heading, the date line, one numbered row per text, the total and
+// Draws the heading, the date line, one numbered row per text (wrapped
+// within the device's width, the rows after it moved down), the total and
 // the rule. The painter's device must work at 300 units per inch: positions
 // are 300-dpi dots from the top-left of the printable area, fonts are in
 // points, and the rule runs across the device's whole width. Rows that would

@@ -38,17 +38,18 @@ public:
 
     void drawTextItem(const QPointF &p, const QTextItem &textItem) override
     {
-        DrawnItem item{DrawnItem::Text, textItem.text(), painter()->font(), {}, 0, {}, painter()->pen().widthF(),
+        DrawnItem item{DrawnItem::Text, textItem.text(), painter()->font(), {}, 0, 0, {}, painter()->pen().widthF(),
                        painter()->brush(), m_page};
         const QFontMetricsF metrics(item.font, m_device);
         item.topLeft = p - QPointF(0, metrics.ascent());
         item.height = metrics.height();
+        item.width = metrics.horizontalAdvance(item.text);
         m_items.push_back(item);
     }
     void drawRects(const QRectF *rects, int count) override
     {
         for (int i = 0; i < count; ++i)
-            m_items.push_back({DrawnItem::Rect, {}, painter()->font(), {}, 0, rects[i], painter()->pen().widthF(),
+            m_items.push_back({DrawnItem::Rect, {}, painter()->font(), {}, 0, 0, rects[i], painter()->pen().widthF(),
                                painter()->brush(), m_page});
     }
     void drawRects(const QRect *rects, int count) override

@@ -19,6 +19,7 @@ struct DrawnItem {
     QFont font;
     QPointF topLeft; // of the text: its baseline point raised by the ascent
     qreal height = 0; // of the text: ascent and descent
+    qreal width = 0;  // of the text: its advance
     QRectF rect;
     qreal penWidth = 0;
     QBrush brush;

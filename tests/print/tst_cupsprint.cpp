@@ -56,6 +56,7 @@ private slots:
     void jobNotPrintedInTimeAllowed_data();
     void jobNotPrintedInTimeAllowed();
     void noDefaultPrinter();
+    void longMessageWrapsOnThePage();
 
 private:
     QString path(const QString &name) const { return m_cups.path(name); }
@@ -431,6 +432,67 @@ void TestCupsPrint::noDefaultPrinter()
     QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
     QCOMPARE(fx.prompter.errors(), QStringList{QStringLiteral("There is no default printer to print on")});
     QCOMPARE(jobFiles(), before);
+}
+
+// A message longer than the printable width is wrapped within it: on the
+// paper every line of it stands inside the area the printer can print on,
+// it reads as typed, and the next row follows below its last line.
+void TestCupsPrint::longMessageWrapsOnThePage()
+{
+    if (!m_cups.letterQueue())
+        QD_CANNOT_RUN("no driver for a Letter queue (package cups-filters)");
+    constexpr double Left = 18, Right = 594, Step = 21.6;
+    const QByteArray words = "Ring the garage about the brakes, then collect the parcel from the post office before "
+                             "five, and remember that the library books are due back on Friday or the fine doubles";
+    const QByteArray unbroken = "https://example.org/" + QByteArray(150, 'x');
+    AppFixture fx;
+    QtPrintSeam printer;
+    fx.printer = &printer;
+    fx.putFile(MessFileName, rec("D", words + " " + unbroken) + rec("D", "short one"));
+    TMF &mf = fx.start();
+    mf.show();
+    const QStringList before = jobFiles();
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QCOMPARE(fx.prompter.errors(), QStringList());
+
+    const QString document = waitForNewJob(before);
+    QVERIFY2(!document.isEmpty(), "no finished job reached the private spool");
+    const PdfText text = readPdf(m_cups.pdftotext(), document);
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QCOMPARE(text.pages.size(), 1);
+    const QStringList lines = text.texts();
+    const qsizetype second = lines.indexOf(QStringLiteral("2) [ ] short one"));
+    QVERIFY2(second > 3, qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines[2].startsWith(QLatin1String("1) [ ] Ring the garage")), qPrintable(lines[2]));
+    // Wrapped at blanks, and within the long word where it must be.
+    QString joined = lines.mid(2, second - 2).join(QString());
+    QCOMPARE(joined.remove(QLatin1Char(' ')),
+             QString::fromLatin1("1)[]" + words + unbroken).remove(QLatin1Char(' ')));
+    const PdfLine &first = text.lines[2];
+    for (qsizetype i = 2; i < second; ++i) {
+        const PdfLine &l = text.lines[i];
+        QVERIFY2(l.xMin >= Left && l.xMax <= Right,
+                 qPrintable(QStringLiteral("%1 from %2 to %3 pt").arg(l.text).arg(l.xMin).arg(l.xMax)));
+        QVERIFY2(qAbs(l.yMin - first.yMin - (i - 2) * Step) < 0.6, qPrintable(l.text));
+        if (i > 2)
+            QVERIFY2(l.xMin > first.xMin + 10, qPrintable(QStringLiteral("%1 at %2 pt").arg(l.text).arg(l.xMin)));
+    }
+    QVERIFY2(qAbs(text.lines[second].yMin - text.lines[second - 1].yMin - Step) < 0.6,
+             qPrintable(QString::number(text.lines[second].yMin)));
+    QCOMPARE(lines.value(second + 1), QStringLiteral("A total of 2 message(s)"));
+
+    // The ink: nothing right of the printable area.
+    const ToolRun render = runTool(m_cups.pdftoppm(), {QStringLiteral("-r"), QStringLiteral("100"),
+                                                        QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+                                                        document, path(QStringLiteral("wide"))});
+    QCOMPARE(render.code, 0);
+    const QImage page(path(QStringLiteral("wide.pgm")));
+    QVERIFY(!page.isNull());
+    QFile::remove(path(QStringLiteral("wide.pgm")));
+    for (int x = int(Right * 100 / 72) + 2; x < page.width(); ++x)
+        for (int y = 0; y < page.height(); ++y)
+            QVERIFY2(qGray(page.pixel(x, y)) > 200, qPrintable(QStringLiteral("ink at %1, %2 px").arg(x).arg(y)));
 }
 
 int main(int argc, char *argv[])

@@ -122,6 +122,8 @@ private slots:
     void headingNamesToday();
     void unusablePrinter_data();
     void unusablePrinter();
+    void longMessageWraps_data();
+    void longMessageWraps();
 };
 
 // The recorder's page is 3300 units high: the first page holds the rows
@@ -308,6 +310,96 @@ void TestPrintout::unusablePrinter()
     QCOMPARE(page.documents, 0);
     QVERIFY(page.items.empty());
     QCOMPARE(fx.file(MessFileName), before);
+}
+
+void TestPrintout::longMessageWraps_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("wrapped"); // the row that takes more than one line, from 1
+    QTest::addColumn<bool>("atBlanks");
+    QTest::addColumn<int>("page");    // where the wrapped row stands
+    QTest::addColumn<qreal>("top");   // the wrapped row's first line
+
+    const QString words = QStringLiteral("Ring the garage about the brakes, then collect the parcel from the post "
+                                         "office before five, and remember that the library books are due back");
+    QTest::newRow("words, between two short rows")
+        << QStringList{QStringLiteral("Call the bank"), words, QStringLiteral("Pay 50% & tip")} << 2 << true << 1
+        << 390.0;
+    QTest::newRow("one word wider than the page")
+        << QStringList{QString(400, QLatin1Char('x')), QStringLiteral("short")} << 1 << false << 1 << 300.0;
+    // Row 33 would fit at y 3180 as one line, not as three: the whole row
+    // goes on the second page.
+    QTest::newRow("at the foot of the page") << items(32) + QStringList{words + QLatin1Char(' ') + words} << 33
+                                             << true << 2 << 10.0;
+}
+
+// A row wider than the page breaks into lines within the page's width: the
+// number on the first, the others under the text after it, one row step
+// apart, and the rows after it moved down as far as it needs.
+void TestPrintout::longMessageWraps()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(int, wrapped);
+    QFETCH(bool, atBlanks);
+    QFETCH(int, page);
+    QFETCH(qreal, top);
+    AppFixture fx;
+    PageRecorder recorder;
+    fx.printer = &recorder;
+    QByteArray file;
+    for (const QString &t : texts)
+        file += rec(QStringLiteral("D"), t);
+    fx.putFile(MessFileName, file);
+    TMF &mf = fx.start();
+    mf.show();
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QCOMPARE(recorder.documents, 1);
+
+    std::vector<DrawnItem> drawn;
+    for (const DrawnItem &item : recorder.items)
+        if (item.kind == DrawnItem::Text)
+            drawn.push_back(item);
+    for (const DrawnItem &t : drawn)
+        QVERIFY2(t.topLeft.x() + t.width <= PageRecorder::Width,
+                 qPrintable(QStringLiteral("%1 reaches %2").arg(t.text).arg(t.topLeft.x() + t.width)));
+
+    // Heading, date line, the rows before the wrapped one, then its lines.
+    const qsizetype first = 2 + (wrapped - 1);
+    const QString number = QStringLiteral("%1) [ ] ").arg(wrapped);
+    QVERIFY2(drawn[first].text.startsWith(number), qPrintable(drawn[first].text));
+    QCOMPARE(drawn[first].page, page);
+    QCOMPARE(drawn[first].topLeft, QPointF(250, top));
+    QImage dots(1, 1, QImage::Format_RGB32);
+    dots.setDotsPerMeterX(qRound(300 / 0.0254));
+    dots.setDotsPerMeterY(qRound(300 / 0.0254));
+    const qreal indent = QFontMetricsF(drawn[first].font, &dots).horizontalAdvance(number);
+    QStringList lines{drawn[first].text.mid(number.size())};
+    qsizetype next = first + 1;
+    for (; next < qsizetype(drawn.size()) && !drawn[next].text.contains(QLatin1String(") [ ] ")) &&
+           !drawn[next].text.startsWith(QLatin1String("A total"));
+         ++next) {
+        const DrawnItem &line = drawn[next];
+        QCOMPARE(line.page, page);
+        QVERIFY2(qAbs(line.topLeft.x() - (250 + indent)) < 0.01 &&
+                     qAbs(line.topLeft.y() - (top + 90 * (next - first))) < 0.01,
+                 qPrintable(QStringLiteral("%1 at %2,%3").arg(line.text).arg(line.topLeft.x()).arg(line.topLeft.y())));
+        QVERIFY2(line.topLeft.y() + line.height <= PageRecorder::Height, qPrintable(line.text));
+        lines << line.text;
+    }
+    QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('|'))));
+    QCOMPARE(lines.join(atBlanks ? QStringLiteral(" ") : QString()), texts[wrapped - 1]);
+
+    // What follows stands as far below as the lines took.
+    const qreal after = top + 90 * lines.size();
+    if (wrapped < texts.size()) {
+        QCOMPARE(drawn[next].text, QStringLiteral("%1) [ ] %2").arg(wrapped + 1).arg(texts[wrapped]));
+        QCOMPARE(drawn[next].topLeft, QPointF(250, after));
+    }
+    const DrawnItem &total = drawn.back();
+    QCOMPARE(total.text, QStringLiteral("A total of %1 message(s)").arg(texts.size()));
+    QCOMPARE(total.page, page);
+    QCOMPARE(total.topLeft, QPointF(150, after + 90 * (texts.size() - wrapped) + 90));
 }
 
 QD_TEST_MAIN(QApplication, TestPrintout)
