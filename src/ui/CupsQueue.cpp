@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QHash>
 #include <QPageSize>
 #include <QSizeF>
 #include <QStringList>
@@ -33,15 +34,102 @@ QString text(ipp_t *response, const char *name)
     return a ? QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed() : QString();
 }
 
-// The keywords of a reasons attribute, "none" left out.
-QString keywords(ipp_t *response, const char *name)
+// What the scheduler's reason keywords mean, in words. Keywords that say no
+// more than the state itself (a job being printed, a cancelled job being
+// taken down) have none; one not listed here is shown as the queue gives it.
+QString sentenceFor(const QString &keyword)
+{
+    static const QHash<QString, QString> sentences = {
+        // Why a job is held, stopped or ended.
+        {QStringLiteral("job-hold-until-specified"), QStringLiteral("the queue holds the printout until someone releases it")},
+        {QStringLiteral("cups-held-for-authentication"), QStringLiteral("the queue holds the printout until someone signs in for it")},
+        {QStringLiteral("job-password-wait"), QStringLiteral("the queue holds the printout until someone gives its password")},
+        {QStringLiteral("job-canceled-by-user"), QStringLiteral("the printout was cancelled in its queue")},
+        {QStringLiteral("job-canceled-by-operator"), QStringLiteral("an operator cancelled the printout")},
+        {QStringLiteral("job-canceled-at-device"), QStringLiteral("the printout was cancelled at the printer")},
+        {QStringLiteral("aborted-by-system"), QStringLiteral("the printer's queue gave up on the printout")},
+        {QStringLiteral("printer-stopped"), QStringLiteral("the printer is stopped")},
+        {QStringLiteral("printer-stopped-partly"), QStringLiteral("the printer is partly stopped")},
+        {QStringLiteral("resources-are-not-ready"), QStringLiteral("the printer is not ready")},
+        {QStringLiteral("document-format-error"), QStringLiteral("the printer could not read the printout")},
+        {QStringLiteral("document-unprintable-error"), QStringLiteral("the printer could not print the printout")},
+        {QStringLiteral("document-access-error"), QStringLiteral("the queue could not read the printout")},
+        {QStringLiteral("unsupported-document-format"), QStringLiteral("the printer cannot print this kind of document")},
+        {QStringLiteral("document-format-not-supported"), QStringLiteral("the printer cannot print this kind of document")},
+        {QStringLiteral("job-data-insufficient"), QStringLiteral("the printout did not reach the queue whole")},
+        {QStringLiteral("submission-interrupted"), QStringLiteral("the printout was cut off on its way to the queue")},
+        {QStringLiteral("job-completed-with-errors"), QStringLiteral("the printout ended with errors")},
+        {QStringLiteral("job-completed-with-warnings"), QStringLiteral("the printout ended with warnings")},
+        // The printer's own condition.
+        {QStringLiteral("paused"), QStringLiteral("it has been stopped")},
+        {QStringLiteral("moving-to-paused"), QStringLiteral("it is being stopped")},
+        {QStringLiteral("media-empty"), QStringLiteral("it is out of paper")},
+        {QStringLiteral("media-needed"), QStringLiteral("it needs paper")},
+        {QStringLiteral("media-low"), QStringLiteral("it is running out of paper")},
+        {QStringLiteral("media-jam"), QStringLiteral("paper is jammed in it")},
+        {QStringLiteral("toner-empty"), QStringLiteral("it is out of toner")},
+        {QStringLiteral("toner-low"), QStringLiteral("its toner is low")},
+        {QStringLiteral("marker-supply-empty"), QStringLiteral("it is out of ink or toner")},
+        {QStringLiteral("marker-supply-low"), QStringLiteral("its ink or toner is low")},
+        {QStringLiteral("door-open"), QStringLiteral("a door of it is open")},
+        {QStringLiteral("cover-open"), QStringLiteral("its cover is open")},
+        {QStringLiteral("input-tray-missing"), QStringLiteral("a paper tray is missing")},
+        {QStringLiteral("output-tray-missing"), QStringLiteral("its output tray is missing")},
+        {QStringLiteral("output-area-full"), QStringLiteral("its output tray is full")},
+        {QStringLiteral("offline"), QStringLiteral("it is offline")},
+        {QStringLiteral("shutdown"), QStringLiteral("it is switched off")},
+        {QStringLiteral("connecting-to-device"), QStringLiteral("its queue is still connecting to it")},
+        {QStringLiteral("timed-out"), QStringLiteral("it did not answer in time")},
+        {QStringLiteral("spool-area-full"), QStringLiteral("its queue has no room left")},
+        {QStringLiteral("cups-missing-filter"), QStringLiteral("a program its queue needs is missing")},
+        {QStringLiteral("cups-insecure-filter"), QStringLiteral("a program its queue needs is not installed safely")},
+        {QStringLiteral("other"), QStringLiteral("it reports a fault it does not name")},
+    };
+    static const QStringList sayNothing = {
+        QStringLiteral("none"), QStringLiteral("processing-to-stop-point"), QStringLiteral("job-incoming"),
+        QStringLiteral("job-queued"), QStringLiteral("job-queued-for-marker"), QStringLiteral("job-printing"),
+        QStringLiteral("job-transforming"), QStringLiteral("queued-in-device"),
+        QStringLiteral("job-completed-successfully"), QStringLiteral("job-printed-successfully")};
+    if (sayNothing.contains(keyword))
+        return QString();
+    if (const auto s = sentences.constFind(keyword); s != sentences.cend())
+        return *s;
+    // A printer's reasons may carry how grave they are: media-empty-error.
+    for (const QLatin1String grade : {QLatin1String("-error"), QLatin1String("-warning"), QLatin1String("-report")})
+        if (keyword.endsWith(grade))
+            if (const auto s = sentences.constFind(keyword.chopped(grade.size())); s != sentences.cend())
+                return *s;
+    return QStringLiteral("the printer's queue reports \"%1\"").arg(keyword);
+}
+
+// The reasons of a reasons attribute as sentences, those that add nothing
+// left out.
+QString reasons(ipp_t *response, const char *name)
 {
     QStringList out;
     if (ipp_attribute_t *a = ippFindAttribute(response, name, IPP_TAG_KEYWORD))
         for (int i = 0; i < ippGetCount(a); ++i)
-            if (const QString k = QString::fromUtf8(ippGetString(a, i, nullptr)); k != QLatin1String("none"))
-                out << k;
-    return out.join(QStringLiteral(", "));
+            if (const QString s = sentenceFor(QString::fromUtf8(ippGetString(a, i, nullptr)));
+                !s.isEmpty() && !out.contains(s))
+                out << s;
+    return out.join(QStringLiteral("; "));
+}
+
+// What a queue or its printer says of its condition: its own message when it
+// has one, else its reasons.
+QString condition(ipp_t *printer)
+{
+    const QString message = text(printer, "printer-state-message");
+    return message.isEmpty() ? reasons(printer, "printer-state-reasons") : message;
+}
+
+bool hasKeyword(ipp_t *response, const char *name, const char *keyword)
+{
+    if (ipp_attribute_t *a = ippFindAttribute(response, name, IPP_TAG_KEYWORD))
+        for (int i = 0; i < ippGetCount(a); ++i)
+            if (qstrcmp(ippGetString(a, i, nullptr), keyword) == 0)
+                return true;
+    return false;
 }
 
 int enumValue(ipp_t *response, const char *name)
@@ -71,13 +159,34 @@ Ipp ask(ipp_op_t op, const char *uriAttribute, const QByteArray &resource, const
     return response;
 }
 
+// Whether the scheduler takes a connection at all. Asked on a connection of
+// its own: what libcups reports after a failed request depends on whether it
+// had reached the scheduler before.
+bool schedulerAnswers()
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
+}
+
 } // namespace
 
 Destination defaultDestination()
 {
     std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
-    if (!dest)
+    if (!dest) {
+        if (!schedulerAnswers())
+            throw QuilldayError(QStringLiteral("The print service does not answer (CUPS at \"%1\")")
+                                    .arg(QString::fromUtf8(cupsServer())));
+        // LPDEST or PRINTER named a queue that the scheduler does not know.
+        if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+            if (const char *named = cupsGetDefault2(CUPS_HTTP_DEFAULT))
+                throw QuilldayError(
+                    QStringLiteral("There is no printer named \"%1\" to print on").arg(QString::fromUtf8(named)));
         throw QuilldayError(QStringLiteral("There is no default printer to print on"));
+    }
     Destination out;
     out.name = QString::fromUtf8(dest->name);
 
@@ -100,8 +209,16 @@ int submitPdf(const QString &queue, const QByteArray &pdf)
     const QByteArray name = queue.toUtf8();
     // No title: the scheduler names the job as it names any untitled one.
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), nullptr, 0, nullptr);
-    if (job == 0)
-        throw QuilldayError(lastError());
+    if (job == 0) {
+        if (cupsLastError() != IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+            throw QuilldayError(lastError());
+        // The administrator's reason, when there is one (cupsreject -r).
+        const Ipp p = ask(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/" + name,
+                          {"printer-state-message", "printer-state-reasons"});
+        const QString why = p ? condition(p.get()) : QString();
+        throw QuilldayError(why.isEmpty() ? QStringLiteral("it is not accepting printouts")
+                                          : QStringLiteral("it is not accepting printouts (%1)").arg(why));
+    }
     bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, nullptr, CUPS_FORMAT_PDF, 1) ==
                     HTTP_STATUS_CONTINUE &&
                 cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE;
@@ -122,30 +239,42 @@ JobProgress jobProgress(const QString &queue, int job)
     const Ipp j = ask(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/" + QByteArray::number(job),
                       {"job-state", "job-state-reasons", "job-printer-state-message", "job-state-message"});
     JobProgress out;
-    // A scheduler that keeps no job history forgets a job as soon as it has
-    // ended; it keeps every job that has not.
+    // The scheduler forgets a job when its queue is deleted, and one that
+    // keeps no job history forgets every job as soon as it has ended,
+    // printed or not.
     if (!j) {
-        out.state = JobProgress::Printed;
+        out.state = JobProgress::Forgotten;
         return out;
     }
     out.reason = text(j.get(), "job-printer-state-message");
     if (out.reason.isEmpty())
         out.reason = text(j.get(), "job-state-message");
-    const QString reasons = keywords(j.get(), "job-state-reasons");
     if (out.reason.isEmpty())
-        out.reason = reasons;
+        out.reason = reasons(j.get(), "job-state-reasons");
 
     switch (enumValue(j.get(), "job-state")) {
     case IPP_JSTATE_COMPLETED: out.state = JobProgress::Printed; return out;
     case IPP_JSTATE_STOPPED:
+        out.state = JobProgress::Failed;
+        if (out.reason.isEmpty())
+            out.reason = QStringLiteral("the printout was stopped in its queue");
+        return out;
     case IPP_JSTATE_CANCELED:
-    case IPP_JSTATE_ABORTED: out.state = JobProgress::Failed; return out;
+        out.state = JobProgress::Failed;
+        if (out.reason.isEmpty())
+            out.reason = QStringLiteral("the printout was cancelled in its queue");
+        return out;
+    case IPP_JSTATE_ABORTED:
+        out.state = JobProgress::Failed;
+        if (out.reason.isEmpty())
+            out.reason = QStringLiteral("the printer's queue gave up on the printout");
+        return out;
     case IPP_JSTATE_HELD:
         // Held because it was asked for (a queue that holds every job until
         // it is released) is waiting; held by the scheduler after the
         // device failed is not.
-        out.state = reasons.contains(QLatin1String("job-hold-until-specified")) ? JobProgress::Waiting
-                                                                                 : JobProgress::Failed;
+        out.state = hasKeyword(j.get(), "job-state-reasons", "job-hold-until-specified") ? JobProgress::Waiting
+                                                                                          : JobProgress::Failed;
         return out;
     default: break;
     }
@@ -158,9 +287,7 @@ JobProgress jobProgress(const QString &queue, int job)
         throw QuilldayError(QStringLiteral("The queue is gone"));
     if (enumValue(p.get(), "printer-state") == IPP_PSTATE_STOPPED) {
         out.state = JobProgress::QueueStopped;
-        out.reason = text(p.get(), "printer-state-message");
-        if (out.reason.isEmpty())
-            out.reason = keywords(p.get(), "printer-state-reasons");
+        out.reason = condition(p.get());
     }
     return out;
 }

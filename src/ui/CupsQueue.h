@@ -17,12 +17,15 @@ struct Destination {
 };
 
 // The default destination of this user (lpoptions, LPDEST and PRINTER
-// included, as every CUPS program sees it).
+// included, as every CUPS program sees it). Throws when there is none, saying
+// why: the print service does not answer, LPDEST or PRINTER names a queue
+// that does not exist, or no default is set.
 Destination defaultDestination();
 
 // Creates a job without a title of its own and sends the PDF as its only
 // document. Returns the job's id. A job created but not completely sent is
-// cancelled before the error is thrown.
+// cancelled before the error is thrown; a queue that takes no jobs is
+// reported with the administrator's reason.
 int submitPdf(const QString &queue, const QByteArray &pdf);
 
 struct JobProgress {
@@ -31,8 +34,11 @@ struct JobProgress {
         Printed,        // completed
         Failed,         // aborted, cancelled, stopped, or held by a failure
         QueueStopped,   // pending on a queue that is stopped
+        Forgotten,      // the scheduler no longer knows the job: it may or may not have printed
     } state = Waiting;
-    QString reason; // CUPS's text for the job's or the queue's condition
+    // The job's or the queue's own message when it has one, else a sentence
+    // for each of the reasons the scheduler gives.
+    QString reason;
 };
 
 JobProgress jobProgress(const QString &queue, int job);

@@ -109,6 +109,9 @@ void QtPrintSeam::print(const Drawer &draw)
             withReason(printer + QStringLiteral(" took the printout but cannot say whether it printed it"), lostTrack));
     switch (progress.state) {
     case cups::JobProgress::Printed: return;
+    case cups::JobProgress::Forgotten:
+        throw QuilldayError(printer + QStringLiteral(" took the printout, but the printer's queue no longer knows the "
+                                                     "printout; it may not have printed"));
     case cups::JobProgress::Failed:
         // A job the scheduler keeps to try again later would come out when
         // nobody expects it, after the user has been told it failed.

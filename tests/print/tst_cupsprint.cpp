@@ -55,7 +55,10 @@ private slots:
     void refusedOrFailedJob();
     void jobNotPrintedInTimeAllowed_data();
     void jobNotPrintedInTimeAllowed();
-    void noDefaultPrinter();
+    void queueChangedWhileFollowed_data();
+    void queueChangedWhileFollowed();
+    void noPrinterToPrintOn_data();
+    void noPrinterToPrintOn();
     void longMessageWrapsOnThePage();
 
 private:
@@ -64,6 +67,9 @@ private:
     QString waitForNewJob(const QStringList &before) { return m_cups.waitForNewJob(before); }
     QString unfinishedJobs() { return m_cups.unfinishedJobs(); }
     ToolRun lpadmin(const QStringList &args) { return m_cups.admin(QStringLiteral("lpadmin"), args); }
+    // Runs the tool once the job has reached the queue, while the window
+    // follows it.
+    void onceQueued(QTimer &poll, const QString &tool, const QStringList &args);
 
     QString m_root;
     PrivateCups m_cups{m_root};
@@ -320,7 +326,7 @@ void TestCupsPrint::refusedOrFailedJob_data()
     const QString printer = QStringLiteral("The printer \"quillday-test\" ");
     QTest::newRow("queue rejects jobs")
         << "cupsreject" << QStringList{QStringLiteral("-r"), QStringLiteral("Out of toner"), Queue}
-        << printer + QStringLiteral("did not take the printout: Destination \"quillday-test\" is not accepting jobs")
+        << printer + QStringLiteral("did not take the printout: it is not accepting printouts (Out of toner)")
         << false;
     QTest::newRow("queue stopped")
         << "cupsdisable" << QStringList{QStringLiteral("-r"), QStringLiteral("Jammed in tray 2"), Queue}
@@ -374,7 +380,7 @@ void TestCupsPrint::jobNotPrintedInTimeAllowed_data()
         << QStringLiteral("Printer not connected; will retry in 30 seconds");
     QTest::newRow("queue holds every job until released")
         << QStringList{QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")}
-        << QStringLiteral("job-hold-until-specified");
+        << QStringLiteral("the queue holds the printout until someone releases it");
 }
 
 // A job that neither prints nor fails within the time allowed stays in the
@@ -414,23 +420,101 @@ void TestCupsPrint::jobNotPrintedInTimeAllowed()
     QVERIFY2(unfinishedJobs().startsWith(Queue + QLatin1Char('-')), qPrintable(unfinishedJobs()));
 }
 
-// With the queue gone there is no default printer: one error box after OK,
-// and no job.
-void TestCupsPrint::noDefaultPrinter()
+void TestCupsPrint::onceQueued(QTimer &poll, const QString &tool, const QStringList &args)
 {
-    const ToolRun del = lpadmin({QStringLiteral("-x"), Queue});
-    QVERIFY2(del.code == 0, qPrintable(del.out));
-    QTRY_VERIFY(QPrinterInfo::defaultPrinter().isNull());
+    connect(&poll, &QTimer::timeout, this, [this, &poll, tool, args] {
+        if (unfinishedJobs().isEmpty())
+            return;
+        poll.stop();
+        const ToolRun r = m_cups.admin(tool, args);
+        QVERIFY2(r.code == 0, qPrintable(r.out));
+    });
+    poll.start(50);
+}
+
+void TestCupsPrint::queueChangedWhileFollowed_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    const QString printer = QStringLiteral("The printer \"quillday-test\" ");
+    QTest::newRow("job cancelled in the queue")
+        << "cancel" << QStringList{QStringLiteral("-a"), Queue}
+        << printer + QStringLiteral("could not print: the printout was cancelled in its queue");
+    // The scheduler forgets the queue's jobs with it, as one that keeps no
+    // history forgets every job that has ended.
+    QTest::newRow("queue deleted") << "lpadmin" << QStringList{QStringLiteral("-x"), Queue}
+                                   << printer + QStringLiteral("took the printout, but the printer's queue no longer "
+                                                               "knows the printout; it may not have printed");
+}
+
+// Whatever happens to the job in the queue while it is followed is told as
+// a sentence; a job that vanished is never taken for printed.
+void TestCupsPrint::queueChangedWhileFollowed()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const ToolRun hold = lpadmin({QStringLiteral("-p"), Queue, QStringLiteral("-o"),
+                                  QStringLiteral("job-hold-until-default=indefinite")});
+    QVERIFY2(hold.code == 0, qPrintable(hold.out));
+
+    AppFixture fx;
+    QtPrintSeam printer(120s);
+    fx.printer = &printer;
+    TMF &mf = fx.start();
+    mf.show();
+    QTimer poll;
+    onceQueued(poll, tool, args);
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QVERIFY2(!poll.isActive(), "the job never reached the queue");
+    QCOMPARE(fx.prompter.errors(), QStringList{error});
+    QCOMPARE(m_cups.lpstat({QStringLiteral("-o")}).trimmed(), QString());
+}
+
+void TestCupsPrint::noPrinterToPrintOn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("the queue removed") << "removed" << "There is no default printer to print on";
+    QTest::newRow("no scheduler answers")
+        << "dead socket" << QStringLiteral("The print service does not answer (CUPS at \"%1\")").arg(path("dead.sock"));
+    QTest::newRow("PRINTER names no queue") << "PRINTER" << "There is no printer named \"ghost\" to print on";
+    QTest::newRow("LPDEST names no queue") << "LPDEST" << "There is no printer named \"ghost\" to print on";
+}
+
+// No printer to print on: one error box after OK that says why, and no job.
+void TestCupsPrint::noPrinterToPrintOn()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, error);
+    const QStringList before = jobFiles();
+    if (how == QLatin1String("removed")) {
+        const ToolRun del = lpadmin({QStringLiteral("-x"), Queue});
+        QVERIFY2(del.code == 0, qPrintable(del.out));
+        QTRY_VERIFY(QPrinterInfo::defaultPrinter().isNull());
+    }
+    // Set for this process alone, as the user's environment would set them
+    // for the program; taken back before the next case.
+    const auto restore = qScopeGuard([] {
+        cupsSetServer(nullptr);
+        qunsetenv("PRINTER");
+        qunsetenv("LPDEST");
+    });
+    if (how == QLatin1String("dead socket"))
+        cupsSetServer(path("dead.sock").toUtf8().constData());
+    else if (how != QLatin1String("removed"))
+        qputenv(how.toLatin1().constData(), "ghost");
 
     AppFixture fx;
     QtPrintSeam printer;
     fx.printer = &printer;
     TMF &mf = fx.start();
     mf.show();
-    const QStringList before = jobFiles();
     fx.prompter.answerAsk(true);
     QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
-    QCOMPARE(fx.prompter.errors(), QStringList{QStringLiteral("There is no default printer to print on")});
+    QCOMPARE(fx.prompter.errors(), QStringList{error});
     QCOMPARE(jobFiles(), before);
 }
 
