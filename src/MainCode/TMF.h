@@ -217,6 +217,8 @@ private:
     void setupAutostart();
     void FormCreate();
     void quitNow();
+    // Before a quit that the user asked for, once its saves are done.
+    void tellOfWaitingPrintout();
     void openDialog(const QString &caption, bool focusText);
 
     TMFServices m_services;

@@ -21,3 +21,13 @@ void TMF::PrintButClick()
         drawPrintout(painter, newPage, Version, today, texts);
     });
 }
+
+// Quitting ends the following of a printout, not the printout: a job the
+// printer has not printed yet stays in its queue, and the user hears where.
+void TMF::tellOfWaitingPrintout()
+{
+    if (!m_services.printer)
+        return;
+    if (const QString queue = m_services.printer->queueHoldingPrintout(); !queue.isEmpty())
+        prompter().error(QStringLiteral("The printout is still waiting in the queue of the printer \"%1\"").arg(queue));
+}

@@ -100,6 +100,7 @@ void TMF::quitNow()
 void TMF::QuitClick()
 {
     PrepExit();
+    tellOfWaitingPrintout();
     quitNow();
 }
 
@@ -118,6 +119,7 @@ void TMF::closeEvent(QCloseEvent *event)
         return;
     }
     if (guard([this] { PrepExit(); })) {
+        tellOfWaitingPrintout();
         m_quitting = true;
         event->accept();
     } else {

@@ -1,6 +1,8 @@
 #pragma once
 // The default printer, behind a small interface so that tests can record the
 // pages instead of printing them.
+#include <QString>
+
 #include <functional>
 
 class QPainter;
@@ -22,6 +24,9 @@ public:
     // there, when the printer refuses the document or fails to print it, and
     // when it has not printed it in reasonable time; the text says which.
     virtual void print(const Drawer &draw) = 0;
+    // While print() follows a printout that the printer has not printed yet:
+    // the name of the queue where it waits. Empty otherwise.
+    virtual QString queueHoldingPrintout() { return QString(); }
 };
 
 } // namespace qd

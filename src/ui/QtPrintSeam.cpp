@@ -78,6 +78,8 @@ void QtPrintSeam::print(const Drawer &draw)
     } catch (const QuilldayError &e) {
         throw QuilldayError(withReason(printer + QStringLiteral(" did not take the printout"), e.text()));
     }
+    const QScopedValueRollback<QString> followedQueue(m_queue, dest.name);
+    const QScopedValueRollback<int> followedJob(m_job, job);
 
     // The queue has the job; whether its device prints it shows only in the
     // job's state, so follow it for a while with the window still answering.
@@ -131,6 +133,21 @@ void QtPrintSeam::print(const Drawer &draw)
                                                      .arg(seconds),
                                        progress.reason));
     }
+}
+
+QString QtPrintSeam::queueHoldingPrintout()
+{
+    if (m_job == 0)
+        return QString();
+    // Asked afresh: the job may have printed since it was last looked at.
+    try {
+        const cups::JobProgress now = cups::jobProgress(m_queue, m_job);
+        if (now.state != cups::JobProgress::Waiting && now.state != cups::JobProgress::QueueStopped)
+            return QString();
+    } catch (const QuilldayError &) {
+        // The scheduler cannot say: the printout may well be waiting still.
+    }
+    return m_queue;
 }
 
 } // namespace qd

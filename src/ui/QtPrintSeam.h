@@ -13,10 +13,14 @@ class QtPrintSeam : public PrintSeam {
 public:
     explicit QtPrintSeam(std::chrono::milliseconds allowed = std::chrono::seconds(30)) : m_allowed(allowed) {}
     void print(const Drawer &draw) override;
+    QString queueHoldingPrintout() override;
 
 private:
     std::chrono::milliseconds m_allowed;
     bool m_busy = false;
+    // The job being followed and its queue.
+    QString m_queue;
+    int m_job = 0;
 };
 
 } // namespace qd

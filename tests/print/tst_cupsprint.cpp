@@ -57,6 +57,7 @@ private slots:
     void jobNotPrintedInTimeAllowed();
     void queueChangedWhileFollowed_data();
     void queueChangedWhileFollowed();
+    void quitWhileTheJobWaits();
     void noPrinterToPrintOn_data();
     void noPrinterToPrintOn();
     void longMessageWrapsOnThePage();
@@ -471,6 +472,41 @@ void TestCupsPrint::queueChangedWhileFollowed()
     QVERIFY2(!poll.isActive(), "the job never reached the queue");
     QCOMPARE(fx.prompter.errors(), QStringList{error});
     QCOMPARE(m_cups.lpstat({QStringLiteral("-o")}).trimmed(), QString());
+}
+
+// Escape while the job waits in the queue: the quit saves as always, and
+// the user hears that the printout is still waiting there before the window
+// goes. (The fixture's end of the process does not end the event loop as
+// the program's does, so here the follow goes on to its time limit after it.)
+void TestCupsPrint::quitWhileTheJobWaits()
+{
+    const ToolRun hold = lpadmin({QStringLiteral("-p"), Queue, QStringLiteral("-o"),
+                                  QStringLiteral("job-hold-until-default=indefinite")});
+    QVERIFY2(hold.code == 0, qPrintable(hold.out));
+
+    AppFixture fx;
+    QtPrintSeam printer(5s);
+    fx.printer = &printer;
+    TMF &mf = fx.start();
+    mf.show();
+    const QByteArray prefsBefore = fx.file(PrefFileName);
+    QByteArray prefsAtTheBox;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (unfinishedJobs().isEmpty())
+            return;
+        poll.stop();
+        QTest::keyClick(mf.TMMem, Qt::Key_Escape);
+    });
+    poll.start(50);
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QVERIFY2(!poll.isActive(), "the job never reached the queue");
+    QCOMPARE(fx.processEnds(), 1);
+    QVERIFY(fx.file(PrefFileName) != prefsBefore);
+    QCOMPARE(fx.prompter.errors().value(0),
+             QStringLiteral("The printout is still waiting in the queue of the printer \"quillday-test\""));
+    QVERIFY2(unfinishedJobs().startsWith(Queue + QLatin1Char('-')), qPrintable(unfinishedJobs()));
 }
 
 void TestCupsPrint::noPrinterToPrintOn_data()

@@ -42,6 +42,7 @@ private slots:
     void printedWithKeys_data();
     void printedWithKeys();
     void refusingQueue();
+    void quitWhileTheJobWaits();
 
 private:
     QString x(const QString &tool, const QStringList &args);
@@ -291,6 +292,31 @@ void TestInstalledPrint::refusingQueue()
     QCOMPARE(m_cups.jobFiles(), before);
     QCOMPARE(m_cups.unfinishedJobs(), QString());
     quitSaves(window, "typed before the refusal");
+}
+
+// Escape while the job waits in a queue that holds it: the user hears that
+// the printout is still waiting there, and the program ends as always, its
+// files saved; the job stays in the queue.
+void TestInstalledPrint::quitWhileTheJobWaits()
+{
+    const ToolRun hold =
+        m_cups.admin("lpadmin", {"-p", PrivateCups::Queue, "-o", "job-hold-until-default=indefinite"});
+    QVERIFY2(hold.code == 0, qPrintable(hold.out));
+    const qulonglong window = startProgram();
+    QVERIFY2(window, "the installed program shows no window");
+    typeThenPrint(window, "typed while it waits");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_cups.unfinishedJobs().isEmpty() || m_quillday.state() != QProcess::Running, Generous);
+
+    keys(window, {"Escape"});
+    const qulonglong box = waitForWindow("^Quillday$");
+    QVERIFY2(box, "nothing told that the printout is still waiting");
+    keys(box, {"Return"});
+    QVERIFY(m_quillday.waitForFinished(Generous));
+    QCOMPARE(m_quillday.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_quillday.exitCode(), 0);
+    QVERIFY(readFile(m_data->filePath("QDJFile.Txt")).contains("typed while it waits"));
+    QVERIFY(!QFile::exists(m_data->filePath("Quillday.lock")));
+    QVERIFY2(m_cups.unfinishedJobs().startsWith(PrivateCups::Queue + '-'), qPrintable(m_cups.unfinishedJobs()));
 }
 
 int main(int argc, char *argv[])
