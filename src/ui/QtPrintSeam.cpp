@@ -8,10 +8,12 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QLocale>
 #include <QPageSize>
 #include <QScopedValueRollback>
 #include <QTimer>
+
+#include <cstdint>
+#include <langinfo.h>
 
 namespace qd {
 
@@ -47,16 +49,28 @@ QByteArray drawPdf(const QPageLayout &page, const PrintSeam::Drawer &draw)
     return pdf.data();
 }
 
+// The user's paper: that of the locale's paper category (LC_PAPER, which
+// the application set from the environment at its start), A4 where it
+// names none.
+QPageSize usersPaper()
+{
+    // glibc gives the sizes in millimetres, as numbers in place of strings.
+    const auto width = int(reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_WIDTH)));
+    const auto height = int(reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_HEIGHT)));
+    if (width <= 0 || height <= 0)
+        return QPageSize(QPageSize::A4);
+    // Matched to the standard size it rounds (216 x 279 mm is Letter).
+    return QPageSize(QSizeF(width, height), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+}
+
 // The paper the queue prints on. A queue that does not say (a raw queue)
-// gets the usual paper of the user's country with a small margin, as Qt's
-// own printer code gives it.
+// gets the user's paper with a small margin, as Qt's own printer code gives
+// it.
 QPageLayout pageOf(const cups::Destination &dest)
 {
     if (dest.page)
         return *dest.page;
-    const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
-    return QPageLayout(QPageSize(letter ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
-                       QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    return QPageLayout(usersPaper(), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Point);
 }
 
 } // namespace

@@ -45,6 +45,10 @@ private slots:
     void quitWhileTheJobWaits();
 
 private:
+    // en_US and nl_NL built for the program into a folder of the test's
+    // own (LOCPATH), as the machine may have none but C; empty if they
+    // cannot be built here.
+    QString locales();
     QString x(const QString &tool, const QStringList &args);
     // The first visible window whose title matches, once there is one; 0 if
     // none came.
@@ -66,7 +70,25 @@ private:
     QProcess m_xvfb, m_openbox, m_quillday;
     QString m_display;
     std::unique_ptr<QTemporaryDir> m_data;
+    QTemporaryDir m_locales;
+    bool m_localesBuilt = false;
 };
+
+QString TestInstalledPrint::locales()
+{
+    if (!m_localesBuilt) {
+        m_localesBuilt = true;
+        for (const char *name : {"en_US", "nl_NL"}) {
+            const ToolRun r = runTool(systemTool("localedef"), {"-i", name, "-f", "UTF-8",
+                                                                 m_locales.filePath(QString::fromLatin1(name) + ".UTF-8")});
+            if (r.code != 0 && r.code != 1) { // 1: built, with warnings
+                qWarning("localedef %s: %s", name, qPrintable(r.out));
+                m_locales.remove();
+            }
+        }
+    }
+    return m_locales.isValid() && QDir(m_locales.path()).exists() ? m_locales.path() : QString();
+}
 
 QString TestInstalledPrint::x(const QString &tool, const QStringList &args)
 {
@@ -231,6 +253,9 @@ void TestInstalledPrint::printedWithKeys_data()
     QTest::addColumn<QString>("paperLocale");
     QTest::addColumn<QSizeF>("paper");
     QTest::newRow("C locale, A4") << "C.UTF-8" << "" << QSizeF(595, 842);
+    // A raw queue names no paper: the user's paper is LC_PAPER's.
+    QTest::newRow("American language, Dutch paper: A4") << "en_US.UTF-8" << "nl_NL.UTF-8" << QSizeF(595, 842);
+    QTest::newRow("Dutch language, American paper: Letter") << "nl_NL.UTF-8" << "en_US.UTF-8" << QSizeF(612, 792);
 }
 
 // The whole printout reaches the queue as a PDF, and the program goes on:
@@ -242,8 +267,12 @@ void TestInstalledPrint::printedWithKeys()
     QFETCH(QSizeF, paper);
     QProcessEnvironment locale;
     locale.insert("LANG", language);
-    if (!paperLocale.isEmpty())
+    if (!paperLocale.isEmpty()) {
+        if (locales().isEmpty())
+            QD_CANNOT_RUN("the locales en_US and nl_NL cannot be built here (localedef, package locales)");
         locale.insert("LC_PAPER", paperLocale);
+        locale.insert("LOCPATH", locales());
+    }
 
     const QStringList before = m_cups.jobFiles();
     const qulonglong window = startProgram(locale);
