@@ -67,6 +67,12 @@ public:
     // 6.35 mm at the sides and 12.7 mm at top and bottom; false without the
     // driver (package cups-filters).
     bool letterQueue();
+    // The default queue holding every job until it is released.
+    ToolRun holdEveryJob() const
+    {
+        return admin(QStringLiteral("lpadmin"),
+                     {QStringLiteral("-p"), Queue, QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")});
+    }
 
     // One of the scheduler's administration tools (lpadmin, cupsreject, ...)
     // with the given arguments.

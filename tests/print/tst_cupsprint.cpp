@@ -68,9 +68,12 @@ private:
     QString waitForNewJob(const QStringList &before) { return m_cups.waitForNewJob(before); }
     QString unfinishedJobs() { return m_cups.unfinishedJobs(); }
     ToolRun lpadmin(const QStringList &args) { return m_cups.admin(QStringLiteral("lpadmin"), args); }
-    // Runs the tool once the job has reached the queue, while the window
-    // follows it.
-    void onceQueued(QTimer &poll, const QString &tool, const QStringList &args);
+    // Does what is asked once the job has reached the queue, while the
+    // window follows it.
+    void onceQueued(QTimer &poll, const std::function<void()> &action);
+    // Prints the messages with the window's Print button and reads back the
+    // document that reached the queue.
+    void printFromWindow(const QByteArray &messages, QString *document, PdfText *text);
 
     QString m_root;
     PrivateCups m_cups{m_root};
@@ -230,21 +233,11 @@ void TestCupsPrint::longListGoesOnFurtherPages()
     if (!m_cups.letterQueue())
         QD_CANNOT_RUN("no driver for a Letter queue (package cups-filters)");
     constexpr double Top = 36, Bottom = 756, Step = 21.6;
-    AppFixture fx;
-    QtPrintSeam printer;
-    fx.printer = &printer;
-    fx.putFile(MessFileName, testing::dailyRecords(n, "item ", 1));
-    TMF &mf = fx.start();
-    mf.show();
-    const QStringList before = jobFiles();
-    fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
-    QCOMPARE(fx.prompter.errors(), QStringList());
-
-    const QString document = waitForNewJob(before);
-    QVERIFY2(!document.isEmpty(), "no finished job reached the private spool");
-    const PdfText text = readPdf(m_cups.pdftotext(), document);
-    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QString document;
+    PdfText text;
+    printFromWindow(testing::dailyRecords(n, "item ", 1), &document, &text);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(text.pages.size() >= 2, qPrintable(QString::number(text.pages.size())));
 
     // The first page as a one-page printout has it.
@@ -421,16 +414,34 @@ void TestCupsPrint::jobNotPrintedInTimeAllowed()
     QVERIFY2(unfinishedJobs().startsWith(Queue + QLatin1Char('-')), qPrintable(unfinishedJobs()));
 }
 
-void TestCupsPrint::onceQueued(QTimer &poll, const QString &tool, const QStringList &args)
+void TestCupsPrint::onceQueued(QTimer &poll, const std::function<void()> &action)
 {
-    connect(&poll, &QTimer::timeout, this, [this, &poll, tool, args] {
+    connect(&poll, &QTimer::timeout, this, [this, &poll, action] {
         if (unfinishedJobs().isEmpty())
             return;
         poll.stop();
-        const ToolRun r = m_cups.admin(tool, args);
-        QVERIFY2(r.code == 0, qPrintable(r.out));
+        action();
     });
     poll.start(50);
+}
+
+void TestCupsPrint::printFromWindow(const QByteArray &messages, QString *document, PdfText *text)
+{
+    AppFixture fx;
+    QtPrintSeam printer;
+    fx.printer = &printer;
+    fx.putFile(MessFileName, messages);
+    TMF &mf = fx.start();
+    mf.show();
+    const QStringList before = jobFiles();
+    fx.prompter.answerAsk(true);
+    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QCOMPARE(fx.prompter.errors(), QStringList());
+
+    *document = waitForNewJob(before);
+    QVERIFY2(!document->isEmpty(), "no finished job reached the private spool");
+    *text = readPdf(m_cups.pdftotext(), *document);
+    QVERIFY2(text->error.isEmpty(), qPrintable(text->error));
 }
 
 void TestCupsPrint::queueChangedWhileFollowed_data()
@@ -456,8 +467,7 @@ void TestCupsPrint::queueChangedWhileFollowed()
     QFETCH(QString, tool);
     QFETCH(QStringList, args);
     QFETCH(QString, error);
-    const ToolRun hold = lpadmin({QStringLiteral("-p"), Queue, QStringLiteral("-o"),
-                                  QStringLiteral("job-hold-until-default=indefinite")});
+    const ToolRun hold = m_cups.holdEveryJob();
     QVERIFY2(hold.code == 0, qPrintable(hold.out));
 
     AppFixture fx;
@@ -466,7 +476,10 @@ void TestCupsPrint::queueChangedWhileFollowed()
     TMF &mf = fx.start();
     mf.show();
     QTimer poll;
-    onceQueued(poll, tool, args);
+    onceQueued(poll, [&] {
+        const ToolRun r = m_cups.admin(tool, args);
+        QVERIFY2(r.code == 0, qPrintable(r.out));
+    });
     fx.prompter.answerAsk(true);
     QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
     QVERIFY2(!poll.isActive(), "the job never reached the queue");
@@ -480,8 +493,7 @@ void TestCupsPrint::queueChangedWhileFollowed()
 // the program's does, so here the follow goes on to its time limit after it.)
 void TestCupsPrint::quitWhileTheJobWaits()
 {
-    const ToolRun hold = lpadmin({QStringLiteral("-p"), Queue, QStringLiteral("-o"),
-                                  QStringLiteral("job-hold-until-default=indefinite")});
+    const ToolRun hold = m_cups.holdEveryJob();
     QVERIFY2(hold.code == 0, qPrintable(hold.out));
 
     AppFixture fx;
@@ -490,15 +502,8 @@ void TestCupsPrint::quitWhileTheJobWaits()
     TMF &mf = fx.start();
     mf.show();
     const QByteArray prefsBefore = fx.file(PrefFileName);
-    QByteArray prefsAtTheBox;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (unfinishedJobs().isEmpty())
-            return;
-        poll.stop();
-        QTest::keyClick(mf.TMMem, Qt::Key_Escape);
-    });
-    poll.start(50);
+    onceQueued(poll, [&] { QTest::keyClick(mf.TMMem, Qt::Key_Escape); });
     fx.prompter.answerAsk(true);
     QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
     QVERIFY2(!poll.isActive(), "the job never reached the queue");
@@ -565,21 +570,11 @@ void TestCupsPrint::longMessageWrapsOnThePage()
     const QByteArray words = "Ring the garage about the brakes, then collect the parcel from the post office before "
                              "five, and remember that the library books are due back on Friday or the fine doubles";
     const QByteArray unbroken = "https://example.org/" + QByteArray(150, 'x');
-    AppFixture fx;
-    QtPrintSeam printer;
-    fx.printer = &printer;
-    fx.putFile(MessFileName, rec("D", words + " " + unbroken) + rec("D", "short one"));
-    TMF &mf = fx.start();
-    mf.show();
-    const QStringList before = jobFiles();
-    fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
-    QCOMPARE(fx.prompter.errors(), QStringList());
-
-    const QString document = waitForNewJob(before);
-    QVERIFY2(!document.isEmpty(), "no finished job reached the private spool");
-    const PdfText text = readPdf(m_cups.pdftotext(), document);
-    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QString document;
+    PdfText text;
+    printFromWindow(rec("D", words + " " + unbroken) + rec("D", "short one"), &document, &text);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(text.pages.size(), 1);
     const QStringList lines = text.texts();
     const qsizetype second = lines.indexOf(QStringLiteral("2) [ ] short one"));

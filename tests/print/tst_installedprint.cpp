@@ -328,8 +328,7 @@ void TestInstalledPrint::refusingQueue()
 // files saved; the job stays in the queue.
 void TestInstalledPrint::quitWhileTheJobWaits()
 {
-    const ToolRun hold =
-        m_cups.admin("lpadmin", {"-p", PrivateCups::Queue, "-o", "job-hold-until-default=indefinite"});
+    const ToolRun hold = m_cups.holdEveryJob();
     QVERIFY2(hold.code == 0, qPrintable(hold.out));
     const qulonglong window = startProgram();
     QVERIFY2(window, "the installed program shows no window");
