@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -117,11 +122,30 @@ QuilldayError readError(const QString &path, const QString &reason)
     return QuilldayError(QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
+void openForReading(QFile &file, const QString &path)
+{
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer; once
+    // open, fstat tells what the path names after its links.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw readError(path, qt_error_string(errno));
+    struct stat st {};
+    const bool statted = ::fstat(fd, &st) == 0;
+    const int statError = errno;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw readError(path, statted ? QStringLiteral("it is not a regular file") : qt_error_string(statError));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw readError(path, file.errorString());
+    }
+}
+
 QByteArray readFileBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw readError(path, file.errorString());
+    QFile file;
+    openForReading(file, path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw readError(path, file.errorString());
@@ -130,9 +154,8 @@ QByteArray readFileBytes(const QString &path)
 
 void forEachLineOfFile(const QString &path, const std::function<bool(int, QByteArrayView)> &line)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw readError(path, file.errorString());
+    QFile file;
+    openForReading(file, path);
     constexpr qsizetype Block = 64 * 1024;
     QByteArray pending; // lines the blocks read so far have not ended yet
     int index = 0;

@@ -16,6 +16,8 @@
 #include <emmintrin.h>
 #endif
 
+class QFile;
+
 namespace qd {
 
 // Where the next byte c stands in [from, end), or end. Lines and fields are
@@ -83,6 +85,11 @@ QString decodeLine(QByteArrayView bytes);
 // The error for a file that cannot be opened or read: its path and the
 // system's reason.
 QuilldayError readError(const QString &path, const QString &reason);
+// Opens a file for reading; throws readError when it cannot be opened or is
+// not a regular file after its links (a FIFO, a device, a folder), before a
+// byte of it is read: a FIFO never waits for a writer, /dev/zero is never
+// read without end. Every reader of the data files opens them here.
+void openForReading(QFile &file, const QString &path);
 // Reads a whole file; throws readError when the file cannot be opened or
 // read to its end.
 QByteArray readFileBytes(const QString &path);
@@ -93,6 +100,8 @@ void forEachLineOfFile(const QString &path, const std::function<bool(int index, 
 QStringList readTextFile(const QString &path);
 void writeTextFile(const QString &path, const QStringList &lines);
 // Every reader first creates its file with these lines when it is missing.
+// A path that names anything (a FIFO, a device) is not missing: its reader
+// then refuses it.
 void createIfMissing(const QString &path, const QStringList &defaultLines);
 
 } // namespace qd

@@ -121,10 +121,20 @@ void startFailQuit(const QString &folder, const QString &error)
 
 QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
+QString readError(const QString &folder, const QString &name, const QString &reason)
+{
+    return QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(QDir(folder).filePath(name)), reason);
+}
+
 QString readError(const QString &folder, const QString &name, int err)
 {
-    return QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(QDir(folder).filePath(name)), systemText(err));
+    return readError(folder, name, systemText(err));
 }
+
+// A FIFO would wait for a writer for ever and /dev/zero never ends: the run
+// that reads them is bounded in memory (and by runChild in time), so that it
+// fails instead.
+const QStringList Bounded = {"prlimit", "--as=4000000000"};
 
 const char *FolderVar = "QUILLDAY_TEST_FOLDER";
 
@@ -225,10 +235,12 @@ void TestPartialStart::badStoredValue()
 void TestPartialStart::unreadableFile_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("how"); // eio, eacces (both injected), denied (a real mode 000)
+    // eio, eacces (both injected), denied (a real mode 000); fifo, device (a
+    // link to /dev/zero): no regular file.
+    QTest::addColumn<QString>("how");
 
     for (const QString &name : Order) {
-        for (const char *how : {"eio", "eacces", "denied"})
+        for (const char *how : {"eio", "eacces", "denied", "fifo", "device"})
             QTest::newRow(qPrintable(name + " " + how)) << name << QString::fromLatin1(how);
     }
 }
@@ -237,21 +249,32 @@ void TestPartialStart::unreadableFile()
 {
     QFETCH(QString, name);
     QFETCH(QString, how);
-    const int err = how == "eio" ? EIO : EACCES;
+    const bool special = how == "fifo" || how == "device";
+    auto expected = [&](const QString &folder) {
+        return special ? readError(folder, name, QStringLiteral("it is not a regular file"))
+                       : readError(folder, name, how == "eio" ? EIO : EACCES);
+    };
 
     if (isChild()) {
         const QString folder = qEnvironmentVariable(FolderVar);
         QVERIFY(!folder.isEmpty());
-        startFailQuit(folder, readError(folder, name, err));
+        startFailQuit(folder, expected(folder));
         return;
     }
 
     QTemporaryDir dir;
     putAll(dir.path(), goodSet());
     const QString target = QDir(dir.path()).filePath(name);
+    const QByteArray target8 = QFile::encodeName(target);
+    if (special) {
+        QVERIFY(QFile::remove(target));
+        QVERIFY(how == "fifo" ? ::mkfifo(target8.constData(), 0644) == 0 : ::symlink("/dev/zero", target8.constData()) == 0);
+    }
     const FolderSnapshot before = FolderSnapshot::take(dir.path());
 
-    if (how == "denied") {
+    if (special) {
+        RUN_CHILD_ON_FOLDER(Bounded, dir.path());
+    } else if (how == "denied") {
         QVERIFY(::chmod(QFile::encodeName(target).constData(), 0) == 0);
         if (isRoot()) {
             // Root reads anything: the program runs as a normal user that
@@ -263,7 +286,7 @@ void TestPartialStart::unreadableFile()
                 QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0); // the user of normalUserPrefix()
             RUN_CHILD_ON_FOLDER(normalUserPrefix(), dir.path());
         } else {
-            startFailQuit(dir.path(), readError(dir.path(), name, err));
+            startFailQuit(dir.path(), expected(dir.path()));
         }
         ::chmod(QFile::encodeName(target).constData(), 0644);
     } else {

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qd::testing {
@@ -127,7 +129,9 @@ private:
     bool m_mounted = false;
 };
 
-// The sha256 of every file in a folder, hidden ones included.
+// The sha256 of every file in a folder, hidden ones included. Anything but
+// a regular file (a FIFO, a device, a link to one) is never opened, which
+// could wait for ever or never end: its kind and a link's target stand for it.
 class FolderSnapshot {
 public:
     static FolderSnapshot take(const QString &folder)
@@ -135,7 +139,16 @@ public:
         FolderSnapshot s;
         const QDir dir(folder);
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-            QFile f(dir.filePath(name));
+            const QString path = dir.filePath(name);
+            struct stat st {};
+            if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+                const QFileInfo info(path);
+                s.m_files.insert(name, "<mode " + QByteArray::number(uint(st.st_mode), 8)
+                                           + (info.isSymLink() ? " link to " + QFile::encodeName(info.symLinkTarget()) : "")
+                                           + ">");
+                continue;
+            }
+            QFile f(path);
             s.m_files.insert(name, f.open(QIODevice::ReadOnly)
                                        ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
                                        : QByteArray("<unreadable>"));
