@@ -158,6 +158,9 @@ void forEachLineOfFile(const QString &path, const std::function<bool(int, QByteA
     openForReading(file, path);
     constexpr qsizetype Block = 64 * 1024;
     QByteArray pending; // lines the blocks read so far have not ended yet
+    // The bytes of pending before this one hold no CR: each byte is searched
+    // once, so that a line of many blocks costs what many short lines do.
+    qsizetype searched = 0;
     int index = 0;
     bool stopped = false;
     auto handOut = [&](QByteArrayView bytes) {
@@ -181,15 +184,21 @@ void forEachLineOfFile(const QString &path, const std::function<bool(int, QByteA
             return;
         }
         // Otherwise only the lines that surely ended: up to a CR with a byte
-        // after it, which tells whether an LF belongs to that line end.
-        const qsizetype cr = view.size() >= 2 ? view.lastIndexOf('\r', view.size() - 2) : -1;
-        if (cr < 0)
+        // after it, which tells whether an LF belongs to that line end. The
+        // last byte is searched with the next block.
+        const qsizetype last = view.size() - 1;
+        const qsizetype found = view.sliced(searched, last - searched).lastIndexOf('\r');
+        if (found < 0) {
+            searched = last;
             continue;
+        }
+        const qsizetype cr = searched + found;
         const qsizetype complete = cr + 1 + (view[cr + 1] == '\n' ? 1 : 0);
         handOut(view.first(complete));
         if (stopped)
             return;
         pending.remove(0, complete);
+        searched = qMax(qsizetype(0), pending.size() - 1);
     }
 }
 

@@ -151,6 +151,17 @@ void TestFastPaths::blockReadingMatchesTheWholeFile_data()
     QTest::newRow("Ctrl-Z right after a block") << records(Block, 64) + "\x1a" "D\x87hidden";
     QTest::newRow("many records") << records(10 * Block + 333, 37);
     QTest::newRow("record in error past a block") << records(Block + 100, 45) + "Mnine\x87x\r\nD\x87" "after\r\n";
+    // A line of many blocks is searched once: where the search of each new
+    // block starts must not miss a line end at the edge of the last one.
+    const QByteArray longText(3 * Block - 3, 'y');
+    QTest::newRow("a line of three blocks, its CR LF split between blocks")
+        << "D\x87" + longText + "\r\nD\x87" "after\r\n";
+    QTest::newRow("a line of three blocks, CR the file's last byte") << "D\x87" + longText + "\r";
+    QTest::newRow("a line of three blocks, a lone CR after it") << "D\x87" + longText + "\rD\x87next";
+    QTest::newRow("CR CR across a block's end") << crAtEnd + "\r\nD\x87z";
+    QTest::newRow("lines, a line of three blocks, lines")
+        << records(Block + 10, 40) + "D\x87" + longText + "ab\r\n" + records(Block, 33);
+    QTest::newRow("Ctrl-Z in a line of three blocks") << "D\x87" + longText + "zz\x1a" "hidden\r\n";
 }
 
 void TestFastPaths::blockReadingMatchesTheWholeFile()
@@ -173,6 +184,12 @@ void TestFastPaths::blockReadingMatchesTheWholeFile()
         return true;
     });
     QCOMPARE(blocks, whole);
+    // The reading stops at the line for which the caller says so (counted
+    // from 1).
+    const qsizetype stopAt = qMax(qsizetype(1), whole.size() / 2);
+    qsizetype handed = 0;
+    forEachLineOfFile(path, [&](int, QByteArrayView) { return ++handed < stopAt; });
+    QCOMPARE(handed, qMin(stopAt, whole.size()));
 
     const DateForms forms = DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     const QDate date(2026, 5, 14);
