@@ -5,6 +5,7 @@
 #include "DataDir.h"
 #include "EndSignals.h"
 #include "Guard.h"
+#include "InstanceLock.h"
 #include "QtPrintSeam.h"
 #include "QtSeams.h"
 #include "TAF.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QScreen>
 
 #include <malloc.h>
@@ -41,16 +41,13 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
     if (!qd::guarded(prompter, [&] { dir = qd::dataDir(); }))
         return 0;
 
-    // One Quillday at a time: a second one would write its own, older copy of
-    // the files over the first one's changes when it quits.
     // Until the window exists, an end signal closes the box that is open and
     // is acted on once start-up is over.
     bool endAsked = false;
     qd::onEndSignal([&] { endAsked = true; });
 
     QLockFile lock(QDir(dir).filePath(qd::LockFileName));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
+    if (qd::takeInstanceLock(lock) == qd::InstanceLock::HeldByAnother) {
         prompter.notice(QStringLiteral("Quillday is already running."));
         return 0;
     }

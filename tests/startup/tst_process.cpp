@@ -21,8 +21,11 @@ class TestProcess : public QObject {
     Q_OBJECT
 private slots:
     void qnmQuitsAtOnceWhenNothingIsDue();
+    void secondQuilldayTouchesNoFile_data();
     void secondQuilldayTouchesNoFile();
     void lockOfAKilledQuilldayIsTakenOver();
+    void lockWithoutAHolderIsTakenOver_data();
+    void lockWithoutAHolderIsTakenOver();
     void readOnlyFolderIsNotTakenForASecondQuillday();
     void endOfSessionSavesTheJotterAndPreferences_data();
     void endOfSessionSavesTheJotterAndPreferences();
@@ -74,15 +77,33 @@ private:
     int m_fd;
 };
 
+// Dates a file's last change this many seconds back (negative: ahead).
+void age(const QString &path, int seconds)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+}
+
 } // namespace
+
+void TestProcess::secondQuilldayTouchesNoFile_data()
+{
+    QTest::addColumn<int>("lockAge");
+    QTest::newRow("a lock just made") << 0;
+    // However old, the lock of a Quillday that runs is its own.
+    QTest::newRow("a lock made an hour ago") << 3600;
+}
 
 void TestProcess::secondQuilldayTouchesNoFile()
 {
+    QFETCH(int, lockAge);
     QTemporaryDir dir;
     putFile(dir, "QDMFile.Txt");
     // This test stands for the Quillday that is already running.
     QLockFile running(dir.filePath("Quillday.lock"));
     QVERIFY(running.tryLock(0));
+    age(dir.filePath("Quillday.lock"), lockAge);
     const FolderSnapshot before = FolderSnapshot::take(dir.path());
     OpenWatch lockRead(dir.filePath("Quillday.lock"));
 
@@ -191,6 +212,44 @@ void TestProcess::lockOfAKilledQuilldayIsTakenOver()
     QVERIFY2(next.waitForFinished(30000), "it took the dead lock for a running Quillday");
     QCOMPARE(next.exitCode(), 0);
     // It took the lock over, and let it go when it ended.
+    QVERIFY(!QFile::exists(dir.filePath("Quillday.lock")));
+}
+
+void TestProcess::lockWithoutAHolderIsTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<int>("lockAge");
+    // A run that died between making its lock and writing its process id
+    // into it, or a lock damaged since: no process can be asked about it.
+    QTest::newRow("empty, an hour old") << QByteArray() << 3600;
+    QTest::newRow("garbled, an hour old") << QByteArray("not\na lock\n\x87\n") << 3600;
+    QTest::newRow("empty, dated an hour ahead") << QByteArray() << -3600;
+    // Just made, it may be a Quillday that is still writing it: taken over
+    // once it has stayed so for a few seconds.
+    QTest::newRow("empty, just made") << QByteArray() << 0;
+}
+
+void TestProcess::lockWithoutAHolderIsTakenOver()
+{
+    QFETCH(QByteArray, lock);
+    QFETCH(int, lockAge);
+    QTemporaryDir dir;
+    putFile(dir, "QDMFile.Txt"); // nothing due: /QNM ends the start
+    putFile(dir, "Quillday.lock", lock);
+    age(dir.filePath("Quillday.lock"), lockAge);
+    QProcess next;
+    next.setProcessEnvironment(environmentFor(dir));
+    next.start(QStringLiteral(QUILLDAY_BINARY), {"/QNM"});
+    const bool ended = next.waitForFinished(60000);
+    if (!ended) {
+        next.kill();
+        next.waitForFinished();
+    }
+    QVERIFY2(ended, "it took the lock for a running Quillday's");
+    QCOMPARE(next.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(next.exitCode(), 0);
+    // It started as a first Quillday does, and let its lock go at the end.
+    QCOMPARE(fileBytes(dir, "QDPFile.Txt"), firstRunPrefsFile());
     QVERIFY(!QFile::exists(dir.filePath("Quillday.lock")));
 }
 
