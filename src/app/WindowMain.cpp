@@ -37,14 +37,14 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
     qd::QtPrompter prompter;
     qd::QtPrintSeam printer;
 
-    QString dir;
-    if (!qd::guarded(prompter, [&] { dir = qd::dataDir(); }))
-        return 0;
-
     // Until the window exists, an end signal closes the box that is open and
     // is acted on once start-up is over.
     bool endAsked = false;
     qd::onEndSignal([&] { endAsked = true; });
+
+    QString dir;
+    if (!qd::guarded(prompter, [&] { dir = qd::dataDir(); }))
+        return 0;
 
     QLockFile lock(QDir(dir).filePath(qd::LockFileName));
     if (qd::takeInstanceLock(lock) == qd::InstanceLock::HeldByAnother) {

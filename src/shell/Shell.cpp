@@ -115,7 +115,7 @@ private:
     QString messagePath() const
     {
         if (m_ctx.dataDir.isEmpty())
-            throw QuilldayError(QStringLiteral("No folder for the data files could be found"));
+            throw noDataDirError();
         return QDir(m_ctx.dataDir).filePath(MessFileName);
     }
 

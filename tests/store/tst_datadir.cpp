@@ -1,0 +1,116 @@
+// Where the data files are: $QUILLDAY_DATA_DIR, else Quillday in the user's
+// data folder by the XDG base directory rules, else no folder at all and a
+// clear error, never a folder under the root or the current folder.
+#include "DataDir.h"
+#include "Error.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+using namespace qd;
+
+namespace {
+
+using Value = std::optional<QByteArray>; // nothing: the variable is unset
+
+void setVariable(const char *name, const Value &value)
+{
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+const Value Unset;
+
+} // namespace
+
+class TestDataDir : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void folderFromTheEnvironment_data();
+    void folderFromTheEnvironment();
+
+private:
+    QTemporaryDir m_work;
+    QString m_oldCurrent;
+    QMap<QByteArray, Value> m_saved;
+};
+
+void TestDataDir::init()
+{
+    for (const char *name : {"QUILLDAY_DATA_DIR", "XDG_DATA_HOME", "HOME"})
+        m_saved.insert(name, qEnvironmentVariableIsSet(name) ? Value(qgetenv(name)) : Unset);
+    m_oldCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_work.path()));
+}
+
+void TestDataDir::cleanup()
+{
+    for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it)
+        setVariable(it.key().constData(), it.value());
+    QDir::setCurrent(m_oldCurrent);
+}
+
+void TestDataDir::folderFromTheEnvironment_data()
+{
+    QTest::addColumn<Value>("quilldayDataDir");
+    QTest::addColumn<Value>("dataHome");
+    QTest::addColumn<Value>("home");
+    // The folder, "<current>/" standing for the current folder; empty: none.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("error");
+
+    const QString noHome = "No folder for the data files could be found: HOME is not set; "
+                           "set HOME, or QUILLDAY_DATA_DIR to the folder to use";
+    const QString relativeHome = "No folder for the data files could be found: HOME is not an absolute path; "
+                                 "set HOME, or QUILLDAY_DATA_DIR to the folder to use";
+    QTest::newRow("QUILLDAY_DATA_DIR wins") << Value("/q/data") << Value("/x") << Value("/h") << "/q/data" << "";
+    QTest::newRow("QUILLDAY_DATA_DIR relative, to the current folder")
+        << Value("mine") << Unset << Unset << "<current>/mine" << "";
+    QTest::newRow("XDG_DATA_HOME") << Unset << Value("/x/share") << Value("/h") << "/x/share/Quillday" << "";
+    QTest::newRow("XDG_DATA_HOME without HOME") << Unset << Value("/x/share") << Unset << "/x/share/Quillday" << "";
+    QTest::newRow("HOME") << Unset << Unset << Value("/h") << "/h/.local/share/Quillday" << "";
+    QTest::newRow("XDG_DATA_HOME empty") << Unset << Value("") << Value("/h") << "/h/.local/share/Quillday" << "";
+    // A relative value is not taken.
+    QTest::newRow("XDG_DATA_HOME relative") << Unset << Value("share") << Value("/h") << "/h/.local/share/Quillday"
+                                            << "";
+    QTest::newRow("no HOME") << Unset << Unset << Unset << "" << noHome;
+    QTest::newRow("HOME empty") << Unset << Unset << Value("") << "" << noHome;
+    QTest::newRow("HOME relative") << Unset << Unset << Value("home") << "" << relativeHome;
+    QTest::newRow("XDG_DATA_HOME relative, no HOME") << Unset << Value("share") << Unset << "" << noHome;
+}
+
+void TestDataDir::folderFromTheEnvironment()
+{
+    QFETCH(Value, quilldayDataDir);
+    QFETCH(Value, dataHome);
+    QFETCH(Value, home);
+    QFETCH(QString, folder);
+    QFETCH(QString, error);
+    setVariable("QUILLDAY_DATA_DIR", quilldayDataDir);
+    setVariable("XDG_DATA_HOME", dataHome);
+    setVariable("HOME", home);
+    folder.replace(QStringLiteral("<current>"), QDir::currentPath());
+
+    QCOMPARE(dataDirPath(), folder);
+    if (error.isEmpty())
+        return;
+    try {
+        dataDir();
+        QFAIL("a folder was made");
+    } catch (const QuilldayError &e) {
+        QCOMPARE(e.text(), error);
+    }
+    QCOMPARE(noDataDirError().text(), error);
+    QCOMPARE(QDir(m_work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+QD_TEST_MAIN(QCoreApplication, TestDataDir)
+#include "tst_datadir.moc"
