@@ -16,7 +16,69 @@
 #include <QDir>
 #include <QScreen>
 
+#include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// While Qt sets up its platform, its messages are held back. Where the
+// platform cannot start (a display the check in main() could not judge, a
+// platform plugin that is missing) Qt ends with a fatal message and abort():
+// this says so in one line instead and ends with 1, before any file is
+// made. Once the platform is up, the held messages go out as they came.
+class PlatformStart {
+public:
+    PlatformStart() { s_previous = qInstallMessageHandler(&hold); }
+    ~PlatformStart() { done(); }
+    PlatformStart(const PlatformStart &) = delete;
+    PlatformStart &operator=(const PlatformStart &) = delete;
+
+    void done()
+    {
+        if (!s_previous)
+            return;
+        qInstallMessageHandler(s_previous);
+        for (const Held &m : std::exchange(held(), {})) {
+            const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
+                                             m.category.constData());
+            s_previous(m.type, context, m.text);
+        }
+        s_previous = nullptr;
+    }
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray file, function, category;
+        int line;
+        QString text;
+    };
+    static QList<Held> &held()
+    {
+        static QList<Held> messages;
+        return messages;
+    }
+    static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type != QtFatalMsg) {
+            held().append({type, context.file, context.function, context.category, context.line, text});
+            return;
+        }
+        QStringList why;
+        for (const Held &m : held())
+            why << m.text.section(u'\n', 0, 0);
+        if (why.isEmpty())
+            why << text.section(u'\n', 0, 0);
+        std::fprintf(stderr, "quillday: no display is available: %s\n", qPrintable(why.join(QStringLiteral("; "))));
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+} // namespace
 
 extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
 {
@@ -27,7 +89,9 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
 
+    PlatformStart platformStart;
     QApplication app(argc, argv);
+    platformStart.done();
     // The name under which the desktop shows the program; it also names the
     // per-user data folder (~/.local/share/Quillday).
     QApplication::setApplicationName(QStringLiteral("Quillday"));

@@ -4,6 +4,7 @@
 #include "Autostart.h"
 #include "DataDir.h"
 #include "DateForms.h"
+#include "DisplayCheck.h"
 #include "LoginStart.h"
 #include "Shell.h"
 #include "WindowEntry.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
+
+#include <cstdio>
 
 namespace {
 
@@ -49,5 +52,11 @@ int main(int argc, char *argv[])
                            qd::DateForms::fromLocale(QLocale())))
         return 0;
 
+    // Without a display the window's start would abort: say so instead,
+    // before any file is made or the windowing system is loaded.
+    if (const std::optional<QString> why = qd::whyNoDisplay(arguments)) {
+        std::fprintf(stderr, "quillday: no display is available: %s\n", qPrintable(*why));
+        return 1;
+    }
     return runWindow(argc, argv);
 }

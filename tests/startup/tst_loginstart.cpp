@@ -4,7 +4,7 @@
 // Quitting early is right exactly when the window's start-up ends by an
 // option having shown no box and changed no file; then the program exits 0
 // without a display. Otherwise it takes the normal start, which without a
-// display cannot even begin.
+// display says so in one line and exits 1.
 #include "AppFixture.h"
 #include "DataFiles.h"
 #include "Isolation.h"
@@ -44,6 +44,9 @@ void put(const QString &dir, const Files &files)
             writeFile(QDir(dir).filePath(it.key()), it.value());
     }
 }
+
+// What the real program says where its normal start needs a display.
+const QByteArray NoDisplay = "quillday: no display is available: DISPLAY and WAYLAND_DISPLAY are unset\n";
 
 // The real program on the folder's files, with no display and its settings
 // in a folder of their own.
@@ -133,8 +136,8 @@ void TestLoginStart::pathsAgree()
     fx.stop();
 
     // The real program with no display: it quits with 0 at once, or takes the
-    // normal start, which cannot begin without a display. Either way it wrote
-    // nothing.
+    // normal start, which says that it cannot begin without a display. Either
+    // way it wrote nothing.
     QTemporaryDir real, config;
     put(real.path(), files);
     const ShellResult r = noDisplay(real.path(), config.path())(args);
@@ -142,8 +145,8 @@ void TestLoginStart::pathsAgree()
         QCOMPARE(r.code, 0); // a crash is -2
         QVERIFY2(r.err.isEmpty(), r.err.constData());
     } else {
-        QVERIFY2(r.code != 0, r.err.constData());
-        QVERIFY2(r.err.contains("could not connect to display"), r.err.constData());
+        QCOMPARE(r.err, NoDisplay);
+        QCOMPARE(r.code, 1);
     }
     QCOMPARE(FolderSnapshot::take(real.path()), before);
 }
@@ -179,7 +182,7 @@ void TestLoginStart::lockedFolderTakesTheNormalStart()
         QLockFile running(QDir(dir.path()).filePath(LockFileName));
         QVERIFY(running.tryLock(0));
         QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(Today, QTime(8, 30)), forms));
-        QVERIFY(noDisplay(dir.path(), config.path())({"/P"}).err.contains("could not connect to display"));
+        QCOMPARE(noDisplay(dir.path(), config.path())({"/P"}).err, NoDisplay);
     }
     writeFile(QDir(dir.path()).filePath(LockFileName), "99999999\nquillday\nnowhere\n");
     QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(Today, QTime(8, 30)), forms));
