@@ -240,12 +240,7 @@ void TestProcess::lockWithoutAHolderIsTakenOver()
     QProcess next;
     next.setProcessEnvironment(environmentFor(dir));
     next.start(QStringLiteral(QUILLDAY_BINARY), {"/QNM"});
-    const bool ended = next.waitForFinished(60000);
-    if (!ended) {
-        next.kill();
-        next.waitForFinished();
-    }
-    QVERIFY2(ended, "it took the lock for a running Quillday's");
+    QVERIFY2(endsWithinAMinute(next), "it took the lock for a running Quillday's");
     QCOMPARE(next.exitStatus(), QProcess::NormalExit);
     QCOMPARE(next.exitCode(), 0);
     // It started as a first Quillday does, and let its lock go at the end.

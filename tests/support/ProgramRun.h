@@ -34,6 +34,17 @@ inline bool catches(qint64 pid, int signal)
     return false;
 }
 
+// Waits up to a minute for the program to end; one that does not is killed,
+// so that no run of it outlives the test.
+inline bool endsWithinAMinute(QProcess &p)
+{
+    if (p.waitForFinished(60000))
+        return true;
+    p.kill();
+    p.waitForFinished();
+    return false;
+}
+
 // Starts the program with its window on a folder without a scheme file and
 // waits until its start-up has run: the scheme file is the last one the
 // readers create, after the end-of-session handler is in place.
