@@ -68,8 +68,8 @@ private slots:
     void readersRefuse();
     void windowStartReportsAndEnds_data();
     void windowStartReportsAndEnds();
-    void listReports_data();
-    void listReports();
+    void shellCommandsReport_data();
+    void shellCommandsReport();
 };
 
 void TestSpecialFiles::readersRefuse_data()
@@ -151,15 +151,20 @@ void TestSpecialFiles::windowStartReportsAndEnds()
         QCOMPARE(after, before);
 }
 
-void TestSpecialFiles::listReports_data()
+void TestSpecialFiles::shellCommandsReport_data()
 {
+    QTest::addColumn<QStringList>("command");
     QTest::addColumn<QString>("kind");
-    for (const char *kind : {"fifo", "device", "link to a fifo"})
-        QTest::newRow(kind) << QString::fromLatin1(kind);
+    for (const QStringList &command : {QStringList{"--list"}, QStringList{"--upcoming", "7"},
+                                       QStringList{"--export-ics", "-"}}) {
+        for (const char *kind : {"fifo", "device", "link to a fifo"})
+            QTest::addRow("%s, %s", qPrintable(command.first()), kind) << command << QString::fromLatin1(kind);
+    }
 }
 
-void TestSpecialFiles::listReports()
+void TestSpecialFiles::shellCommandsReport()
 {
+    QFETCH(QStringList, command);
     QFETCH(QString, kind);
     QTemporaryDir dir, config;
     const QString path = dir.filePath(MessFileName);
@@ -168,7 +173,7 @@ void TestSpecialFiles::listReports()
     run.dataDir = dir.path();
     run.configHome = config.path();
     run.prefix = Bounded;
-    const ShellResult r = run({"--list"});
+    const ShellResult r = run(command);
     QCOMPARE(r.err, "quillday: " + notRegular(path).toUtf8() + "\n");
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QByteArray());
