@@ -25,6 +25,7 @@ packages=(
   librsvg2-bin                    # scripts/render-icons.sh: the PNG icons from the SVG
   python3-icalendar python3-recurring-ical-events  # an independent reader of the iCalendar export
   khal                            # a calendar program that imports the export (tst_shellkhal, bench/khal.sh)
+  dbus-daemon python3-dbusmock    # the notification tests: a private session bus and a notification service on it
 )
 
 missing=()
