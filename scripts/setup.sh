@@ -26,6 +26,7 @@ packages=(
   python3-icalendar python3-recurring-ical-events  # an independent reader of the iCalendar export
   khal                            # a calendar program that imports the export (tst_shellkhal, bench/khal.sh)
   dbus-daemon python3-dbusmock    # the notification tests: a private session bus and a notification service on it
+  systemd                         # the daily reminder's tests: systemd-analyze verify, systemctl, a user manager of their own
 )
 
 missing=()

@@ -6,18 +6,19 @@ namespace qd {
 
 namespace {
 
-// The per-user data folder, by the XDG base directory rules; empty when
-// none is known. Read here rather than through QStandardPaths, which takes
-// the root for an unset HOME and the current folder for a relative path.
-QString userDataHome()
+// A per-user base folder by the XDG base directory rules: $variable when it
+// is an absolute path, else $HOME/underHome; empty when none is known. Read
+// here rather than through QStandardPaths, which takes the root for an unset
+// HOME and the current folder for a relative path.
+QString userBaseFolder(const char *variable, const QString &underHome)
 {
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (QDir::isAbsolutePath(dataHome))
-        return dataHome;
+    const QString base = qEnvironmentVariable(variable);
+    if (QDir::isAbsolutePath(base))
+        return base;
     const QString home = qEnvironmentVariable("HOME");
     if (!QDir::isAbsolutePath(home))
         return {};
-    return QDir(home).filePath(QStringLiteral(".local/share"));
+    return QDir(home).filePath(underHome);
 }
 
 } // namespace
@@ -26,7 +27,7 @@ QString dataDirPath()
 {
     QString dir = qEnvironmentVariable("QUILLDAY_DATA_DIR");
     if (dir.isEmpty()) {
-        const QString base = userDataHome();
+        const QString base = userBaseFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
         if (base.isEmpty())
             return {};
         // Named here rather than through the application's name, so that it is
@@ -43,6 +44,15 @@ QuilldayError noDataDirError()
     return QuilldayError(QStringLiteral("No folder for the data files could be found: %1; "
                                         "set HOME, or QUILLDAY_DATA_DIR to the folder to use")
                              .arg(why));
+}
+
+QString configHomePath()
+{
+    const QString config = userBaseFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    if (config.isEmpty())
+        throw QuilldayError(QStringLiteral("No home folder is known: HOME is not set to an absolute path, "
+                                           "and XDG_CONFIG_HOME is not one either"));
+    return QDir::cleanPath(config);
 }
 
 QString dataDir()

@@ -22,4 +22,10 @@ QString dataDirPath();
 // The error for a data folder that is not known: why, and what to set.
 QuilldayError noDataDirError();
 
+// $XDG_CONFIG_HOME, or $HOME/.config when the variable is unset, empty or
+// not an absolute path, as the XDG base directory rules say. Throws
+// QuilldayError when HOME is not an absolute path either: no folder is
+// guessed.
+QString configHomePath();
+
 } // namespace qd
