@@ -181,13 +181,17 @@ CommandOutput turnDailyOn(QTime at, const DailySetup &setup)
     const UnitFile timer = readUnit(setup.unitFolder + u'/' + dailyTimerName());
     const UnitFile service = readUnit(setup.unitFolder + u'/' + dailyServiceName());
     CommandOutput output;
+    int foreign = 0;
     for (const UnitFile &unit : {service, timer}) {
-        if (unit.state == UnitState::Foreign)
+        if (unit.state == UnitState::Foreign) {
             output.err += leftAlone(unit);
+            ++foreign;
+        }
     }
-    if (!output.err.isEmpty()) {
+    if (foreign > 0) {
         output.code = Failed;
-        output.err += QStringLiteral("quillday: Remove or rename it to set the daily reminder.\n");
+        output.err += QStringLiteral("quillday: Remove or rename %1 to set the daily reminder.\n")
+                          .arg(foreign == 1 ? QStringLiteral("it") : QStringLiteral("them"));
         return output;
     }
 

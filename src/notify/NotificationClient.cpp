@@ -114,8 +114,10 @@ uint NotificationClient::send(const Notification &notification)
     m_id = reply.arguments().constFirst().toUInt();
     m_actionable = shows.contains(QStringLiteral("actions"));
 
-    auto *watcher = new QDBusServiceWatcher(Service, bus(), QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &NotificationClient::onServiceOwnerChanged);
+    if (!m_watcher) {
+        m_watcher = new QDBusServiceWatcher(Service, bus(), QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &NotificationClient::onServiceOwnerChanged);
+    }
     return m_id;
 }
 
@@ -152,8 +154,17 @@ Response NotificationClient::waitForResponse(std::chrono::milliseconds bound)
     return answer().value_or(Response::TimedOut);
 }
 
+bool NotificationClient::isOurs(uint id) const
+{
+    // The service may send every program's answers to every listener; one
+    // that comes before the reply may be ours.
+    return m_id == 0 || id == m_id;
+}
+
 void NotificationClient::record(uint id, Response response)
 {
+    if (!isOurs(id))
+        return;
     // The first answer counts: a click is followed by the close it causes.
     m_responses.emplace(id, response);
     if (id == m_id && m_waiting)
@@ -173,7 +184,8 @@ void NotificationClient::onNotificationClosed(uint id, uint)
 
 void NotificationClient::onActivationToken(uint id, const QString &token)
 {
-    m_tokens[id] = token;
+    if (isOurs(id))
+        m_tokens[id] = token;
 }
 
 void NotificationClient::onServiceOwnerChanged()

@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+class QDBusServiceWatcher;
 class QEventLoop;
 #include <QString>
 
@@ -63,6 +64,7 @@ private slots:
     void onServiceOwnerChanged();
 
 private:
+    bool isOurs(uint id) const;
     void record(uint id, Response response);
     QStringList capabilities();
 
@@ -71,6 +73,7 @@ private:
     std::optional<QDBusConnection> m_bus;
     QString m_ownConnection; // the name of the connection made here; empty for the caller's
     bool m_listening = false;
+    QDBusServiceWatcher *m_watcher = nullptr; // made once the service answered
     uint m_id = 0;
     bool m_actionable = false;
     // Answers by notification id: one may come before send() has the id.

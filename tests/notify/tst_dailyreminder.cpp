@@ -83,6 +83,7 @@ private slots:
     void offWhenNothingIsOn();
     void usersOwnUnitKept_data();
     void usersOwnUnitKept();
+    void bothUnitsTheUsers();
     void folderThatCannotBeMade();
     void nextRun_data();
     void nextRun();
@@ -496,6 +497,22 @@ void TestDailyReminder::usersOwnUnitKept()
     QCOMPARE(QFileInfo(path).isSymLink(), link);
     QCOMPARE(readFile(path), bytes);
     QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{name});
+}
+
+void TestDailyReminder::bothUnitsTheUsers()
+{
+    QVERIFY(QDir().mkpath(m_folder));
+    writeFile(timerPath(), "[Timer]\nOnCalendar=daily\n");
+    writeFile(servicePath(), "[Service]\nExecStart=/bin/true\n");
+    const QString why = QStringLiteral("its first line is not the mark Quillday writes");
+    const CommandOutput on = runDailyCommand({"08:30"}, setup());
+    QCOMPARE(on.err, QStringLiteral("quillday: Left %1 as it is: it is not a unit Quillday wrote (%3).\n"
+                                    "quillday: Left %2 as it is: it is not a unit Quillday wrote (%3).\n"
+                                    "quillday: Remove or rename them to set the daily reminder.\n")
+                         .arg(servicePath(), timerPath(), why));
+    QCOMPARE(on.code, 1);
+    QCOMPARE(readFile(timerPath()), QByteArray("[Timer]\nOnCalendar=daily\n"));
+    QCOMPARE(readFile(servicePath()), QByteArray("[Service]\nExecStart=/bin/true\n"));
 }
 
 void TestDailyReminder::folderThatCannotBeMade()

@@ -55,7 +55,6 @@ public:
             return;
         }
         // Up once it answers.
-        QByteArray answer;
         const bool up = waitUntil([&] {
             if (m_manager.state() != QProcess::Running)
                 return true;
@@ -65,7 +64,10 @@ public:
             return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
         });
         if (!up || m_manager.state() != QProcess::Running)
-            m_failure = "the user manager did not come up: " + m_manager.readAll();
+            m_failure = "the user manager did not come up ("
+                + (m_manager.state() == QProcess::Running ? QByteArray("no answer")
+                                                          : "exit status " + QByteArray::number(m_manager.exitCode()))
+                + "): " + m_manager.readAll();
     }
     ~UserManager()
     {
