@@ -1,7 +1,6 @@
 #include "MessageListView.h"
 
 #include <QStyledItemDelegate>
-#include <QTimerEvent>
 
 namespace {
 
@@ -29,8 +28,7 @@ MessageListView::MessageListView(QWidget *parent)
     setWrapping(true);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(4096);
+    setLayoutMode(QListView::SinglePass);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -56,16 +54,10 @@ void MessageListView::reset()
     QListView::reset();
 }
 
-// Each further batch is laid out from the view's own timer.
-void MessageListView::timerEvent(QTimerEvent *event)
-{
-    QListView::timerEvent(event);
-    showPendingRow();
-}
-
 void MessageListView::showPendingRow()
 {
-    // Asking for a row's place lays out what is pending, which lands here again.
+    // Asking for a row's place lays out the list when that is pending, which
+    // lands here again; a list with no room yet lays out later.
     if (m_pendingRow < 0 || m_showing || !model())
         return;
     const QModelIndex index = model()->index(m_pendingRow, 0);

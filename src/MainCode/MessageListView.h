@@ -1,7 +1,9 @@
 #pragma once
 // The list of the Add/Remove page. Its display lines flow in columns as wide
-// as the list, one column seen at a time, and are laid out in batches, so
-// that a reload of 65,535 lines does not wait for all of them.
+// as the list, one column seen at a time. All lines are one height, so the
+// list lays out even 65,535 of them in one pass of a few milliseconds, and
+// its scroll range always reaches the last column: a list laid out in
+// batches let a scroll to a row stop at the end of the first batch.
 #include <QListView>
 
 class MessageListView : public QListView {
@@ -9,17 +11,13 @@ class MessageListView : public QListView {
 public:
     explicit MessageListView(QWidget *parent = nullptr);
 
-    // Brings the column of the row into view without selecting it, as soon
-    // as the row is laid out: after a reload that can be some batches later,
-    // and a scroll before then would stop at the end of what is laid out.
+    // Brings the column of the row into view without selecting it, once the
+    // list has its lines laid out.
     void showRow(int row);
 
     void doItemsLayout() override;
     // A new list forgets a row still waiting to be shown.
     void reset() override;
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
 
 private:
     void showPendingRow();

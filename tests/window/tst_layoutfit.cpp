@@ -88,6 +88,54 @@ bool laidOutInView(const QListView *list, int row)
     return r.isValid() && list->viewport()->rect().contains(r.center());
 }
 
+// The rows in sight, the first and the last, as the list's own hit test
+// and row places give them: "4081-4092".
+QString rowsInSight(const QListView *list)
+{
+    const QRect view = list->viewport()->rect();
+    const QModelIndex first = list->indexAt(view.topLeft() + QPoint(2, 2));
+    if (!first.isValid())
+        return QStringLiteral("none");
+    int last = first.row();
+    while (last + 1 < list->model()->rowCount()
+           && view.intersects(list->visualRect(list->model()->index(last + 1, 0))))
+        ++last;
+    return QStringLiteral("%1-%2").arg(first.row()).arg(last);
+}
+
+// Whether the row shows whole in the list, found there by its hit test.
+bool rowInSight(const QListView *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    const QRect r = list->visualRect(index);
+    return r.isValid() && list->viewport()->rect().contains(r) && list->indexAt(r.center()) == index;
+}
+
+// Every row laid out: the scroll bar reaches the column of the last one.
+bool wholeListLaidOut(QListView *list)
+{
+    const int last = list->model()->rowCount() - 1;
+    if (last < 0)
+        return true;
+    const QRect r = list->visualRect(list->model()->index(last, 0));
+    if (!r.isValid())
+        return false;
+    const QScrollBar *bar = list->horizontalScrollBar();
+    // The last row's left edge, from the left of the whole list.
+    const int reach = bar->maximum() - bar->value();
+    const int lastColumn = r.left() / qMax(1, list->viewport()->width());
+    return reach >= lastColumn;
+}
+
+// n daily messages "q00001" to "q<n>", numbered from 1 as the user counts lines.
+QByteArray numberedMessages(int n)
+{
+    QByteArray out;
+    for (int i = 1; i <= n; ++i)
+        out += testing::rec("D", "q" + QByteArray::number(i).rightJustified(5, '0'));
+    return out;
+}
+
 } // namespace
 
 #define QD_ALL_SHOWN(list)                                                   \
@@ -107,6 +155,8 @@ private slots:
     void checkBoxesAtTheirPlaces();
     void listKeepsThePlace_data();
     void listKeepsThePlace();
+    void editedLineInSight_data();
+    void editedLineInSight();
     void longQuestionFitsTheScreen();
     void namesOnScreenAreTheLocales_data();
     void namesOnScreenAreTheLocales();
@@ -284,9 +334,73 @@ void TestLayoutFit::listKeepsThePlace()
     QVERIFY(!mf.AMList->selectionModel()->hasSelection());
     if (edit != "remove")
         QVERIFY(mf.AMListModel->display(shown).endsWith(QStringLiteral(" > edited")));
-    // And it stays there while the rest is laid out.
-    QTest::qWait(200);
+    // And it stays there once the whole list is laid out.
+    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), 20000);
     QVERIFY(laidOutInView(mf.AMList, shown));
+}
+
+void TestLayoutFit::editedLineInSight_data()
+{
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("line");  // the line selected, counted from 1
+    QTest::addColumn<int>("shown"); // the line in sight afterwards
+    QTest::newRow("10,000: Remove of line 8,000") << 10000 << "remove" << 8000 << 8000;
+    QTest::newRow("10,000: Change of line 8,000") << 10000 << "change" << 8000 << 8000;
+    QTest::newRow("10,000: Add with line 3 selected") << 10000 << "add" << 3 << 10001;
+    QTest::newRow("10,000: Remove of line 4,097") << 10000 << "remove" << 4097 << 4097;
+    QTest::newRow("65,535: Change of line 4,096") << 65535 << "change" << 4096 << 4096;
+    QTest::newRow("65,535: Change of line 65,535") << 65535 << "change" << 65535 << 65535;
+    QTest::newRow("65,535: Remove of line 40,000") << 65535 << "remove" << 40000 << 40000;
+    QTest::newRow("65,534: Add with line 20,000 selected") << 65534 << "add" << 20000 << 65535;
+    QTest::newRow("65,535: Remove of the last line") << 65535 << "remove" << 65535 << 65534;
+}
+
+// After an edit in a long list the line the user worked on is in sight on
+// the real list: the changed or added message, or the one that took the
+// removed one's place; and it stays in sight once the whole list is laid out.
+void TestLayoutFit::editedLineInSight()
+{
+    QFETCH(int, messages);
+    QFETCH(QString, edit);
+    QFETCH(int, line);
+    QFETCH(int, shown);
+    AppFixture fx;
+    fx.putFile(MessFileName, numberedMessages(messages));
+    TMF &mf = fx.start();
+    showAddRem(mf);
+    QVERIFY(QTest::qWaitForWindowActive(&mf));
+    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), 20000);
+    mf.AMList->scrollTo(mf.AMListModel->index(line - 1, 0));
+    QTRY_VERIFY(rowInSight(mf.AMList, line - 1));
+    clickRow(mf, line - 1);
+
+    if (edit == "remove") {
+        fx.prompter.answerAsk(true);
+        click(mf.RemoveM);
+    } else {
+        click(edit == "add" ? mf.AddM : mf.ChangeM);
+        checkOpen(fx, edit == "add" ? QStringLiteral("Add a message") : QStringLiteral("Change a message"));
+        fx.af()->MessIn->setText(QStringLiteral("edited"));
+        click(fx.af()->OKBut);
+        checkClosed(fx);
+    }
+    const int count = messages + (edit == "add" ? 1 : edit == "remove" ? -1 : 0);
+    QCOMPARE(mf.AMListModel->rowCount(), count);
+    // After a removal, the lines from the removed one's place on are those that followed it.
+    const int fileLine = edit == "remove" && shown >= line ? shown + 1 : shown;
+    const QString expected = edit == "remove" ? QStringLiteral("q%1").arg(fileLine, 5, 10, QLatin1Char('0'))
+                                               : QStringLiteral("edited");
+    QVERIFY2(mf.AMListModel->display(shown - 1).endsWith(QStringLiteral(" > ") + expected),
+             qPrintable(mf.AMListModel->display(shown - 1)));
+    QTRY_VERIFY2_WITH_TIMEOUT(rowInSight(mf.AMList, shown - 1),
+                              qPrintable(QStringLiteral("line %1 out of sight: rows %2 shown")
+                                             .arg(shown).arg(rowsInSight(mf.AMList))),
+                              20000);
+    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), 20000);
+    QVERIFY2(rowInSight(mf.AMList, shown - 1), qPrintable(QStringLiteral("line %1 out of sight: rows %2 shown")
+                                                              .arg(shown).arg(rowsInSight(mf.AMList))));
+    QVERIFY(!mf.AMList->selectionModel()->hasSelection());
 }
 
 // A question quoting a message of 3,000 words fits the screen with its
