@@ -309,7 +309,7 @@ bool TAF::eventFilter(QObject *watched, QEvent *event)
         guard([this] { CancelButClick(); });
         return true;
     }
-    return false;
+    return isStrayAltKey(key);
 }
 
 void TAF::changeEvent(QEvent *event)

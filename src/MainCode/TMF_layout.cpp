@@ -270,6 +270,8 @@ void TMF::buildInfoPage()
     PageControl1 = new QTabWidget(InfoTab);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(8, 8, 553, 257);
+    // No stop of the keyboard order either: Ctrl+PageDown and Ctrl+PageUp
+    // turn these pages (TMF::eventFilter).
     PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
     AboutQD = makePage(PageControl1, "AboutQD", QStringLiteral("About Quillday"));
     MoreInfo = makePage(PageControl1, "MoreInfo", QStringLiteral("More Information"));
@@ -295,7 +297,11 @@ void TMF::buildInfoPage()
                                         "/QNM\tIf no messages for today,\n"
                                         "\tquit"));
     BetaMem = makeMemo(MoreInfo, "BetaMem", QRect(8, 8, 529, 209), true);
-    BetaMem->setFocusPolicy(Qt::NoFocus);
+    // Tab never visits it, but the page gives it the focus when it is turned
+    // to (Ctrl+PageDown, or a click on its tab), so that the keys scroll it
+    // and lead on from there.
+    BetaMem->setFocusPolicy(Qt::ClickFocus);
+    MoreInfo->setFocusProxy(BetaMem);
 }
 
 void TMF::buildMenus()

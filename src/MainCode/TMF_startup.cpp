@@ -143,6 +143,17 @@ void TMF::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+namespace {
+
+// The next page, or the one before, round and round.
+void turnPage(QTabWidget *pages, bool back)
+{
+    const int count = pages->count();
+    pages->setCurrentIndex((pages->currentIndex() + (back ? count - 1 : 1)) % count);
+}
+
+} // namespace
+
 bool TMF::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_quitting || !watched->isWidgetType())
@@ -155,15 +166,22 @@ bool TMF::eventFilter(QObject *watched, QEvent *event)
             guard([this] { QuitClick(); });
             return true;
         }
-        // Ctrl+Tab and Ctrl+Shift+Tab turn the pages of Page from any of its
-        // controls, those of the Information page's own page control too.
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)
-            && Page->isAncestorOf(widget)) {
+        // Ctrl+Tab and Ctrl+Shift+Tab turn the pages of Page from every
+        // control, the jotter and the Information page's own pages too.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)) {
             const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-            const int count = Page->count();
-            Page->setCurrentIndex((Page->currentIndex() + (back ? count - 1 : 1)) % count);
+            turnPage(Page, back);
             return true;
         }
+        // On the Information page Ctrl+PageDown and Ctrl+PageUp turn its own
+        // two pages, whose tab row is no stop of the keyboard order.
+        if ((key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp) && key->modifiers() == Qt::ControlModifier
+            && Page->currentWidget() == InfoTab) {
+            turnPage(PageControl1, key->key() == Qt::Key_PageUp);
+            return true;
+        }
+        if (isStrayAltKey(key))
+            return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick && widget == ScrPan) {
         guard([this] { ScrPanDblClick(); });

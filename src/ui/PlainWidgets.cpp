@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -119,6 +120,16 @@ QPushButton *makeButton(QWidget *parent, const char *name, QRect geometry, const
     // has a default button: outside a dialog class this only concerns focus.
     button->setAutoDefault(true);
     return button;
+}
+
+bool isStrayAltKey(const QKeyEvent *key)
+{
+    // An access key reaches its control as a shortcut before any key press
+    // is sent, so a key press with Alt is one that none took.
+    if (!(key->modifiers() & Qt::AltModifier) || key->text().isEmpty())
+        return false;
+    const QChar c = key->text().front();
+    return c.isPrint() || c.isSurrogate() || c.category() == QChar::Other_PrivateUse;
 }
 
 } // namespace qd

@@ -6,6 +6,7 @@
 
 class QFont;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -30,5 +31,9 @@ QFrame *makeBevelBox(QWidget *parent, const char *name, QRect geometry);
 QLabel *makeLabel(QWidget *parent, const char *name, QRect geometry, const QString &text, bool fixedCentred = false);
 QPushButton *makeButton(QWidget *parent, const char *name, QRect geometry, const QString &caption);
 void setLabelText(QLabel *label, const QString &text);
+
+// A key held with Alt that no access key took and that a text box would
+// type as its character. The windows drop it: Alt with a letter never types.
+bool isStrayAltKey(const QKeyEvent *key);
 
 } // namespace qd

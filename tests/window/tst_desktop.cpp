@@ -1,7 +1,8 @@
 // The real program on a real X server with a real window manager (Xvfb and
 // openbox), its keys pressed with xdotool as a keyboard presses them: the
 // first frame's title and height, Tab into and out of the jotter and never
-// into it while it is out of sight, and the message dialog's frame. Without
+// into it while it is out of sight, the message dialog's frame, and Alt with
+// a letter and Ctrl+Tab in the jotter and the dialog. Without
 // Xvfb, openbox or the X tools the program exits 77 (skipped).
 #include "DataFiles.h"
 #include "TestMain.h"
@@ -41,6 +42,7 @@ private slots:
     void tabGoesRoundThroughTheJotter_data();
     void tabGoesRoundThroughTheJotter();
     void dialogHasATitleBarOfItsOwn();
+    void altLettersAndCtrlTabFromTheJotter();
 
 private:
     QString x(const QString &tool, const QStringList &args, int timeout = 10000);
@@ -268,6 +270,30 @@ void TestDesktop::dialogHasATitleBarOfItsOwn()
     QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(), 10000);
     quitProgram(main);
     QVERIFY(readFile(m_data->filePath("QDMFile.Txt")).endsWith(Sep + "hello\r\n"));
+}
+
+// In the jotter, Alt with a letter that is no access key types nothing and
+// Ctrl+Tab turns the page (to Add/Remove, whose Alt+A opens the dialog);
+// in the dialog's text box Alt with a letter types nothing either.
+void TestDesktop::altLettersAndCtrlTabFromTheJotter()
+{
+    const qulonglong main = startProgram(linesOf({"Jotter", "RunTimes", "0"}));
+    QVERIFY2(main, "the window did not show");
+    QStringList keys = {"windowactivate", "--sync", QString::number(main), "key", "--delay", "40"};
+    keys << QStringList(4, "Tab") << "alt+z" << "alt+q" << "b" << "ctrl+Tab" << "alt+a";
+    x("xdotool", keys);
+    QString found;
+    QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"})).isEmpty(),
+                             10000);
+    const qulonglong dialog = found.split('\n').first().toULongLong();
+    x("xdotool", {"windowactivate", "--sync", QString::number(dialog), "key", "--delay", "40", "alt+z", "alt+q", "h",
+                  "i", "Return"});
+    QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(), 10000);
+    quitProgram(main);
+    QCOMPARE(readFile(m_data->filePath("QDJFile.Txt")), linesOf({"bnotes", ""}));
+    const QByteArray messages = readFile(m_data->filePath("QDMFile.Txt"));
+    QVERIFY2(messages.startsWith(DailyMessages) && messages.endsWith(Sep + "hi\r\n")
+                 && messages.count("\r\n") == 3, messages.constData());
 }
 
 QD_TEST_MAIN(QCoreApplication, TestDesktop)

@@ -14,7 +14,9 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include "TAF.h"
 #include "TestMain.h"
 
 #include <QtTest>
@@ -100,6 +102,12 @@ private slots:
     void accessKeys_data();
     void accessKeys();
     void ctrlTabTurnsPagesFromEveryStop();
+    void ctrlTabTurnsPagesFromTheJotter();
+    void informationPagesByKeys();
+    void moreInformationLeftByKeys_data();
+    void moreInformationLeftByKeys();
+    void altWithALetterTypesNothing_data();
+    void altWithALetterTypesNothing();
     void exampleBoxEnteredByTab();
 };
 
@@ -344,6 +352,192 @@ void TestKeyboard::ctrlTabTurnsPagesFromEveryStop()
         nextPage();
     }
     QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+}
+
+// From the jotter too, Ctrl+Tab and Ctrl+Shift+Tab turn the pages; the
+// focus stays in the jotter and nothing is typed there.
+void TestKeyboard::ctrlTabTurnsPagesFromTheJotter()
+{
+    AppFixture fx;
+    putFiles(fx, {});
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    backTab();
+    QCOMPARE(focusName(), QStringLiteral("Jot"));
+    for (int page = 1; page <= 4; ++page) {
+        nextPage();
+        QCOMPARE(mf.Page->currentIndex(), page % 4);
+        QCOMPARE(focusName(), QStringLiteral("Jot"));
+    }
+    for (int page = 3; page >= 0; --page) {
+        previousPage();
+        QCOMPARE(mf.Page->currentIndex(), page);
+        QCOMPARE(focusName(), QStringLiteral("Jot"));
+    }
+    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+    press(Qt::Key_Escape);
+    QCOMPARE(fx.file(JotFileName), QByteArray("notes\r\n\r\n"));
+}
+
+// On the Information page Ctrl+PageDown and Ctrl+PageUp turn its own two
+// pages, round and round; "More Information" takes the focus in its text,
+// which the arrow keys scroll, and Ctrl+Tab still turns the window's pages.
+void TestKeyboard::informationPagesByKeys()
+{
+    AppFixture fx;
+    putFiles(fx, {});
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    goToPage(mf, InfoPage);
+    QCOMPARE(focusName(), QStringLiteral("StartScroll"));
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(mf.PageControl1->currentWidget(), mf.MoreInfo);
+    QCOMPARE(focusName(), QStringLiteral("BetaMem"));
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(mf.PageControl1->currentWidget(), mf.AboutQD);
+    QCOMPARE(focusName(), QStringLiteral("StartScroll"));
+    tab();
+    QCOMPARE(focusName(), QStringLiteral("InfMem"));
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(mf.PageControl1->currentWidget(), mf.MoreInfo);
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(mf.PageControl1->currentWidget(), mf.AboutQD);
+    QCOMPARE(focusName(), QStringLiteral("InfMem"));
+
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(focusName(), QStringLiteral("BetaMem"));
+    // The acknowledgements scroll with the keys, and take none of them as text.
+    const QString thanks = mf.BetaMem->toPlainText();
+    press(Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QCOMPARE(mf.BetaMem->toPlainText(), thanks);
+    nextPage();
+    QCOMPARE(mf.Page->currentWidget(), mf.Today);
+    previousPage();
+    QCOMPARE(mf.Page->currentWidget(), mf.InfoTab);
+    QCOMPARE(mf.PageControl1->currentWidget(), mf.MoreInfo);
+    QCOMPARE(focusName(), QStringLiteral("BetaMem"));
+    // Elsewhere the two keys leave the window's pages alone.
+    nextPage();
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(mf.Page->currentWidget(), mf.Today);
+    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+}
+
+void TestKeyboard::moreInformationLeftByKeys_data()
+{
+    QTest::addColumn<bool>("jotter");
+    QTest::addColumn<QString>("from"); // where the focus was when the tab was clicked
+    QTest::newRow("from Start, jotter on") << true << "StartScroll";
+    QTest::newRow("from Start, jotter off") << false << "StartScroll";
+    QTest::newRow("from the accepted parameters") << true << "InfMem";
+    QTest::newRow("from the jotter") << true << "Jot";
+}
+
+// Clicked with the mouse, "More Information" leaves the keyboard a way on:
+// Ctrl+Tab and Ctrl+Shift+Tab turn the window's pages, Ctrl+PageUp goes
+// back to "About Quillday", and Escape is not the only key left.
+void TestKeyboard::moreInformationLeftByKeys()
+{
+    QFETCH(bool, jotter);
+    QFETCH(QString, from);
+    AppFixture fx;
+    putFiles(fx, {jotter});
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    goToPage(mf, InfoPage);
+    while (focusName() != from)
+        tab();
+    QTabBar *tabs = mf.PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(mf.PageControl1->currentWidget(), mf.MoreInfo);
+    QVERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->isVisible(), qPrintable(focusName()));
+    const QString there = focusName();
+    QCOMPARE(there, from == "Jot" ? from : QStringLiteral("BetaMem"));
+
+    nextPage();
+    QCOMPARE(mf.Page->currentWidget(), mf.Today);
+    previousPage();
+    QCOMPARE(mf.Page->currentWidget(), mf.InfoTab);
+    QCOMPARE(focusName(), there);
+    previousPage();
+    QCOMPARE(mf.Page->currentWidget(), mf.PrefsTab);
+    nextPage();
+    QCOMPARE(focusName(), there);
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(mf.PageControl1->currentWidget(), mf.AboutQD);
+    QCOMPARE(fx.processEnds(), 0);
+    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+}
+
+void TestKeyboard::altWithALetterTypesNothing_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("the jotter") << "Jot";
+    QTest::newRow("the key to the dates") << "KeyMem";
+    QTest::newRow("the dialog's text") << "MessIn";
+}
+
+// Alt with a letter that is no access key of the page types nothing, in the
+// jotter, the key to the dates or the dialog's text box; an access key still
+// works from there.
+void TestKeyboard::altWithALetterTypesNothing()
+{
+    QFETCH(QString, where);
+    AppFixture fx;
+    putFiles(fx, {});
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    QWidget *box = nullptr;
+    QString before;
+    auto text = [&] {
+        if (auto *edit = qobject_cast<QLineEdit *>(box))
+            return edit->text();
+        return static_cast<QPlainTextEdit *>(box)->toPlainText();
+    };
+    if (where == "Jot") {
+        backTab();
+        box = mf.Jot;
+    } else if (where == "KeyMem") {
+        goToPage(mf, AddRemPage);
+        press(Qt::Key_Down);
+        press(Qt::Key_Question, Qt::AltModifier);
+        QTRY_VERIFY(mf.KeyPan->isVisible());
+        while (focusName() != where)
+            tab();
+        box = mf.KeyMem;
+    } else {
+        goToPage(mf, AddRemPage);
+        press(Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(fx.af()->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(fx.af()));
+        QTRY_COMPARE(focusName(), where);
+        box = fx.af()->MessIn;
+        QTest::keyClicks(box, QStringLiteral("ok"));
+    }
+    QCOMPARE(focusName(), where);
+    before = text();
+    // Z and Q are no access keys anywhere; A, R and C are, but on another
+    // page than the jotter's (Today) or on the window the dialog hides.
+    for (Qt::Key key : {Qt::Key_Z, Qt::Key_Q, Qt::Key_X, Qt::Key_5})
+        for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::AltModifier | Qt::ShiftModifier})
+            press(key, mods);
+    QCOMPARE(text(), before);
+    QCOMPARE(focusName(), where);
+    QVERIFY(fx.prompter.shown.empty());
+    if (where == "MessIn") {
+        press(Qt::Key_Return);
+        QVERIFY(fx.af()->isHidden());
+        QCOMPARE(fx.file(MessFileName).right(4), QByteArray("ok\r\n"));
+        return;
+    }
+    // An access key of the page still works from the box.
+    ClickLog log(&mf);
+    press(where == "Jot" ? Qt::Key_D : Qt::Key_Question, Qt::AltModifier);
+    QTRY_COMPARE(log.clicks, QStringList{where == "Jot" ? "ShowCal" : "ToggleKey"});
+    press(Qt::Key_Escape);
+    QCOMPARE(fx.processEnds(), 1);
+    QCOMPARE(fx.file(JotFileName), QByteArray("notes\r\n\r\n"));
 }
 
 // The example box shows its sample unselected when Tab enters it, and its
