@@ -1,9 +1,13 @@
 #include "QtSeams.h"
 
+#include "PlainWidgets.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -70,6 +74,34 @@ public:
     }
 };
 
+// The font chooser's sample at the size the windows draw its points, 120
+// pixels per inch, not at the screen's 96. The chooser reads the chosen font
+// from its own sample line, so that line stays as it is, out of sight, and
+// a copy drawn at the windows' size stands in its place.
+void showSampleAsDrawn(QFontDialog &dialog)
+{
+    auto *own = dialog.findChild<QLineEdit *>(QStringLiteral("qt_fontDialog_sampleEdit"));
+    QLayout *layout = own ? own->parentWidget()->layout() : nullptr;
+    if (!layout)
+        return;
+    auto *shown = new QLineEdit(own->text(), own->parentWidget());
+    shown->setObjectName(QStringLiteral("FontSample"));
+    shown->setAlignment(own->alignment());
+    if (!layout->replaceWidget(own, shown)) {
+        delete shown;
+        return;
+    }
+    own->hide();
+    auto follow = [shown](const QFont &font) {
+        QFont drawn = font;
+        if (font.pointSize() > 0)
+            drawn.setPixelSize(layoutPixels(font.pointSize()));
+        shown->setFont(drawn);
+    };
+    QObject::connect(&dialog, &QFontDialog::currentFontChanged, shown, follow);
+    follow(dialog.currentFont());
+}
+
 } // namespace
 
 QWidget *QtPrompter::owner() const
@@ -129,12 +161,25 @@ std::optional<QColor> QtPrompter::chooseColour(const QColor &initial)
     return chosen;
 }
 
+// The chooser lists the faces the system has. A face it does not have (the
+// window's own "MS Sans Serif") is shown as the face that stands in for it,
+// which the windows draw, and keeps its own name while the user keeps that
+// face: choosing it again must not store the stand-in's name.
 std::optional<QFont> QtPrompter::chooseFont(const QFont &initial)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, owner());
-    if (!ok)
+    const QString shownFace = QFontInfo(initial).family();
+    QFont start = initial;
+    start.setFamily(shownFace);
+    // Qt's own chooser always, for its sample line.
+    QFontDialog dialog(owner());
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    dialog.setCurrentFont(start);
+    showSampleAsDrawn(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    QFont chosen = dialog.selectedFont();
+    if (chosen.family() == shownFace)
+        chosen.setFamily(initial.family());
     return chosen;
 }
 

@@ -1,10 +1,16 @@
 // Font and colours on the Preferences page, "&Reset" and UDAll, driven
-// through the buttons with scripted chooser answers.
+// through the buttons with scripted chooser answers, and the real font
+// chooser answered at once.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "DataFiles.h"
+#include "PlainWidgets.h"
+#include "QtSeams.h"
 #include "TestMain.h"
 
 #include <QApplication>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -62,6 +68,7 @@ private slots:
     void colourChooserOpensAtLastChoice();
     void fontChooser();
     void fontNamesTheFilesCannotHold();
+    void realFontChooserKeepsTheFace();
     void resetRestoresAndSpreads();
     void udallReachesItsTableOnly();
     void pageChangeRunsUDAll();
@@ -189,6 +196,37 @@ void TestAppearance::fontNamesTheFilesCannotHold()
     QCOMPARE(mf.look().fontSize, 8);
     mf.PrepExit();
     QVERIFY(fx.prompter.errors().isEmpty());
+}
+
+// Preferences, Font, OK at once in the real chooser: the face stays the
+// window's own, though the chooser showed the face that stands in for it,
+// and the quit stores it so.
+void TestAppearance::realFontChooserKeepsTheFace()
+{
+    QtPrompter real;
+    AppFixture fx;
+    fx.prompterOverride = &real;
+    TMF &mf = fx.start();
+    mf.show();
+    mf.Page->setCurrentWidget(mf.PrefsTab);
+    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *chooser = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        poll.stop();
+        shown = chooser->currentFont().family();
+        QTest::keyClick(chooser, Qt::Key_Return);
+    });
+    poll.start(5);
+    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QCOMPARE(shown, QFontInfo(windowFont()).family());
+    QCOMPARE(mf.look().fontName, QStringLiteral("MS Sans Serif"));
+    QCOMPARE(mf.look().fontSize, 8);
+    mf.PrepExit();
+    QVERIFY(fx.file(PrefFileName).startsWith(testing::linesOf({"Jotter", "Font", "MS Sans Serif", "FontSize", "8"})));
 }
 
 void TestAppearance::resetRestoresAndSpreads()

@@ -1,17 +1,23 @@
 // The real boxes behind the prompter seam: the error box, the notice, the two
-// questions and the input box, as they open. Each box is looked at from
+// questions, the input box and the font chooser, as they open. Each box is looked at from
 // inside its own event loop (title, icon, text and its format, buttons,
 // which button Enter and Escape press) and then answered the way a user
 // would: a button, Enter, Escape, or closing it by its title bar.
+#include "PlainWidgets.h"
 #include "QtSeams.h"
 #include "TestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -49,7 +55,7 @@ public:
             m_act(box);
             if (box->isVisible()) {
                 m_leftOpen = true;
-                box->done(QDialog::Rejected);
+                static_cast<QDialog *>(box)->done(QDialog::Rejected);
             }
         });
         m_poll.start();
@@ -138,6 +144,8 @@ private slots:
     void inputBox_data();
     void inputBox();
     void inputBoxTakesAtMost255Characters();
+    void fontChooser_data();
+    void fontChooser();
 
 private:
     QtPrompter m_prompter;
@@ -282,6 +290,94 @@ void TestQtPrompter::inputBoxTakesAtMost255Characters()
     QVERIFY(watch.opened());
     QVERIFY(got.has_value());
     QCOMPARE(*got, QString(255, QLatin1Char('x')));
+}
+
+void TestQtPrompter::fontChooser_data()
+{
+    QTest::addColumn<QString>("face");    // the font the chooser is given
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("shown");   // the face it opens on
+    QTest::addColumn<QString>("typedFace"); // typed into its list of faces
+    QTest::addColumn<int>("typedSize");   // typed as the size; 0: none
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("gotFace");
+    QTest::addColumn<int>("gotPoints");
+    QTest::addColumn<int>("samplePixels"); // the sample at the end, 120 pixels per inch
+
+    // The window's face is not on the system: the chooser shows the face
+    // that stands in for it, and gives back its name while the user keeps it.
+    QTest::newRow("the window's face, OK at once") << "MS Sans Serif" << 8 << "Liberation Sans" << "" << 0 << true
+                                                   << "MS Sans Serif" << 8 << 13;
+    QTest::newRow("the window's face, another size") << "MS Sans Serif" << 8 << "Liberation Sans" << "" << 36 << true
+                                                     << "MS Sans Serif" << 36 << 60;
+    QTest::newRow("the window's face, another face") << "MS Sans Serif" << 8 << "Liberation Sans" << "DejaVu Serif" << 12
+                                                     << true << "DejaVu Serif" << 12 << 20;
+    QTest::newRow("a face on the system") << "DejaVu Sans" << 12 << "DejaVu Sans" << "" << 0 << true << "DejaVu Sans" << 12
+                                          << 20;
+    QTest::newRow("Cancel") << "MS Sans Serif" << 8 << "Liberation Sans" << "DejaVu Serif" << 20 << false << "" << 0 << 33;
+}
+
+// The font chooser opens on the face it is given, through the face that
+// stands in for it, and its sample shows the size as the windows draw it.
+void TestQtPrompter::fontChooser()
+{
+    QFETCH(QString, face);
+    QFETCH(int, points);
+    QFETCH(QString, shown);
+    QFETCH(QString, typedFace);
+    QFETCH(int, typedSize);
+    QFETCH(bool, ok);
+    QFETCH(QString, gotFace);
+    QFETCH(int, gotPoints);
+    QFETCH(int, samplePixels);
+    if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+        QD_CANNOT_RUN("Liberation Sans is not installed (scripts/setup.sh installs fonts-liberation)");
+    // The window's face is known by its stand-in once the windows' font was made.
+    (void)qd::windowFont();
+
+    QString openedOn;
+    int openedAt = 0, firstSample = 0, lastSample = 0;
+    WhenOpen<QFontDialog> watch([&](QFontDialog *box) {
+        openedOn = box->currentFont().family();
+        openedAt = box->currentFont().pointSize();
+        QLineEdit *sample = nullptr;
+        for (QGroupBox *group : box->findChildren<QGroupBox *>())
+            if (group->title() == QStringLiteral("Sample"))
+                for (QLineEdit *line : group->findChildren<QLineEdit *>())
+                    if (line->isVisible())
+                        sample = line;
+        QVERIFY(sample);
+        firstSample = QFontInfo(sample->font()).pixelSize();
+        if (!typedFace.isEmpty()) {
+            // The list of faces, as the user types into it.
+            for (QListView *list : box->findChildren<QListView *>())
+                if (list->currentIndex().data().toString() == openedOn)
+                    QTest::keyClicks(list, typedFace);
+            QCOMPARE(box->currentFont().family(), typedFace);
+        }
+        if (typedSize > 0) {
+            for (QLineEdit *edit : box->findChildren<QLineEdit *>())
+                if (edit != sample && edit->text() == QString::number(points)) {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QString::number(typedSize));
+                }
+            QCOMPARE(box->currentFont().pointSize(), typedSize);
+        }
+        lastSample = QFontInfo(sample->font()).pixelSize();
+        answer(box, ok ? Answer::Enter : Answer::Escape, QString());
+    });
+    const std::optional<QFont> got = m_prompter.chooseFont(QFont(face, points));
+    QVERIFY2(watch.opened(), "no chooser opened");
+    QVERIFY2(!watch.leftOpen(), "the answer did not close the chooser");
+    QCOMPARE(openedOn, shown);
+    QCOMPARE(openedAt, points);
+    QCOMPARE(firstSample, qd::layoutPixels(points));
+    QCOMPARE(lastSample, samplePixels);
+    QCOMPARE(got.has_value(), ok);
+    if (ok) {
+        QCOMPARE(got->family(), gotFace);
+        QCOMPARE(got->pointSize(), gotPoints);
+    }
 }
 
 QD_TEST_MAIN(QApplication, TestQtPrompter)
