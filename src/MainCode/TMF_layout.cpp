@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,8 +15,10 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -45,6 +48,10 @@ QPlainTextEdit *makeMemo(QWidget *parent, const char *name, QRect geometry, bool
 
 // The example box does not select its text when Tab enters it: it is there
 // to be looked at, and a selection would hide the page colour it shows.
+// Its height is fixed, so a font taller than the box (from about 22 points
+// on) would show its letters cut in half: the sample is then drawn at the
+// largest size that shows them whole, in the chosen face, style and colours.
+// The box's font stays the one chosen, which UDAll hands on.
 class ExampleBox : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
@@ -54,6 +61,34 @@ protected:
     {
         QFocusEvent entered(event->type(), Qt::OtherFocusReason);
         QLineEdit::focusInEvent(&entered);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        // Where the line edit draws its text, as it finds it.
+        const QRect inside =
+            style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+        if (fontMetrics().height() <= inside.height()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        // A pixel to spare above and below, where a letter's edge may reach
+        // past the face's own line.
+        const int room = inside.height() - 2;
+        QFont shown = font();
+        int pixels = qMax(1, QFontInfo(shown).pixelSize() * room / fontMetrics().height());
+        shown.setPixelSize(pixels);
+        while (pixels > 1 && QFontMetrics(shown).height() > room)
+            shown.setPixelSize(--pixels);
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+        painter.setClipRect(inside);
+        painter.setFont(shown);
+        painter.setPen(palette().color(QPalette::Text));
+        // The start of the sample, two pixels in, as the line edit shows it.
+        painter.drawText(inside.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
 };
 

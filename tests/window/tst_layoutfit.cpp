@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -153,6 +154,8 @@ private slots:
     void textsFitWith65535Messages();
     void keyFormsTwoColumns();
     void checkBoxesAtTheirPlaces();
+    void exampleBoxShowsItsSampleWhole_data();
+    void exampleBoxShowsItsSampleWhole();
     void listKeepsThePlace_data();
     void listKeepsThePlace();
     void editedLineInSight_data();
@@ -286,6 +289,63 @@ void TestLayoutFit::checkBoxesAtTheirPlaces()
     QCOMPARE(mf.Jotter->geometry(), QRect(32, 8, 73, 25));
     QCOMPARE(mf.Clock->geometry(), QRect(128, 8, 65, 25));
     QCOMPARE(mf.Jotter->parentWidget()->objectName(), QStringLiteral("Panel12"));
+}
+
+void TestLayoutFit::exampleBoxShowsItsSampleWhole_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("asChosen"); // drawn at the chosen size: it fits the box
+    QTest::newRow("8 points") << 8 << true;
+    QTest::newRow("12 points") << 12 << true;
+    QTest::newRow("16 points") << 16 << true;
+    QTest::newRow("20 points") << 20 << true;
+    QTest::newRow("24 points") << 24 << false;
+    QTest::newRow("36 points") << 36 << false;
+    QTest::newRow("72 points") << 72 << false;
+}
+
+// The example box keeps its size whatever the font: the sample's letters
+// show whole, from top to bottom, at the chosen size while that fits the
+// box and at the largest size that does beyond it. The box's font stays the
+// chosen one, which the lists and the day's messages take.
+void TestLayoutFit::exampleBoxShowsItsSampleWhole()
+{
+    QFETCH(int, points);
+    QFETCH(bool, asChosen);
+    AppFixture fx;
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    mf.Page->setCurrentWidget(mf.PrefsTab);
+    Appearance look = mf.look();
+    look.fontSize = points;
+    look.fontColour = 0;
+    look.pageColour = 0xffffff;
+    mf.setLook(look);
+    QCOMPARE(mf.ExBox->size(), QSize(273, 41));
+    QCOMPARE(QFontInfo(mf.ExBox->font()).pixelSize(), layoutPixels(points));
+
+    QStyleOptionFrame panel;
+    panel.initFrom(mf.ExBox);
+    panel.lineWidth = mf.ExBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, mf.ExBox);
+    const QRect inside = mf.ExBox->style()->subElementRect(QStyle::SE_LineEditContents, &panel, mf.ExBox);
+    const QImage shot = mf.ExBox->grab().toImage();
+    QRect ink;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 96)
+                ink |= QRect(x, y, 1, 1);
+    QVERIFY2(!ink.isEmpty(), "no sample drawn");
+    // A letter cut by the box's edge runs up to it.
+    QVERIFY2(ink.top() > inside.top() && ink.bottom() < inside.bottom(),
+             qPrintable(QStringLiteral("the sample's ink from %1 to %2 in a box showing %3 to %4")
+                            .arg(ink.top()).arg(ink.bottom()).arg(inside.top()).arg(inside.bottom())));
+    QVERIFY(ink.left() < inside.left() + 8);
+    const int letters = QFontMetrics(mf.ExBox->font()).tightBoundingRect(QStringLiteral("Quillday")).height();
+    if (asChosen)
+        QVERIFY2(qAbs(ink.height() - letters) <= 2, qPrintable(QStringLiteral("%1 high, %2 at the chosen size")
+                                                                  .arg(ink.height()).arg(letters)));
+    else
+        QVERIFY(ink.height() > inside.height() / 2);
 }
 
 void TestLayoutFit::listKeepsThePlace_data()
