@@ -18,9 +18,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 using namespace qd;
 
@@ -130,15 +132,28 @@ void TMF::closeEvent(QCloseEvent *event)
 // The first frame already shows what the clock tick sets (the title, the
 // clock labels and the height, 318 with the jotter off) instead of the
 // layout's placeholders for a second. The window keeps the centre it was
-// given at the layout's height.
+// given at the layout's height; one larger than the screen (a small screen,
+// or a large scale factor) keeps its top left corner, and with it the title
+// bar, on the screen, where the user can take hold of it.
 void TMF::showEvent(QShowEvent *event)
 {
     if (!m_shown && !event->spontaneous()) {
         m_shown = true;
         const int before = height();
         guard([this] { Timer3Timer(); });
-        if (height() != before)
-            move(x(), y() + (before - height()) / 2);
+        QPoint place(x(), y() + (before - height()) / 2);
+        if (const QScreen *shownOn = screen()) {
+            const QRect area = shownOn->availableGeometry();
+            place = QPoint(qMax(place.x(), area.left()), qMax(place.y(), area.top()));
+        }
+        if (place != pos()) {
+            move(place);
+            // The place is that of the frame; the window manager has not put
+            // one round the window yet, and the move alone would put the
+            // client area there and the title bar above it.
+            if (QWindow *native = windowHandle())
+                native->setFramePosition(place);
+        }
     }
     QWidget::showEvent(event);
 }

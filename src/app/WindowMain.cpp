@@ -138,7 +138,8 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
     if (endAsked && qd::guarded(prompter, [&] { mainWindow.EndOfSession(); }))
         return 0;
 
-    // Centred on the screen when first shown.
+    // Centred on the screen when first shown (a window larger than the
+    // screen keeps its title bar on it, TMF::showEvent).
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = mainWindow.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

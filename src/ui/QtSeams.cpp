@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 
 #include <limits>
 
@@ -19,6 +21,27 @@ namespace qd {
 
 namespace {
 const QString AppTitle = QStringLiteral("Quillday");
+
+// The box breaks its text between words only: a word wider than a line was
+// cut at the box's edge, with its end and the closing quote out of sight.
+// Such a word keeps its start and its end and gives up its middle to an
+// ellipsis until it fits a line.
+QString elideLongWords(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QString word = text.mid(start, i - start);
+        out += metrics.horizontalAdvance(word) > width ? metrics.elidedText(word, Qt::ElideMiddle, width) : word;
+        if (i < text.size())
+            out += text.at(i);
+        start = i + 1;
+    }
+    return out;
+}
 
 // A box is as tall as its wrapped text: a question quoting a message of
 // 3,000 words was 7,000 pixels high, its buttons far off the screen. The text
@@ -38,19 +61,20 @@ QString fitOnScreen(const QString &text, const QWidget *owner)
     const QFontMetrics metrics(QApplication::font("QLabel"));
     auto height = [&](const QString &t) {
         const QRect bounds(0, 0, width, std::numeric_limits<int>::max() / 2);
-        // Words that do not fit a line are broken anywhere, as the box does.
-        return qMax(metrics.boundingRect(bounds, Qt::TextWordWrap, t).height(),
-                    metrics.boundingRect(bounds, Qt::TextWrapAnywhere, t).height());
+        return metrics.boundingRect(bounds, Qt::TextWordWrap, t).height();
     };
-    if (height(text) <= room)
-        return text;
+    const QString all = elideLongWords(text, metrics, width);
+    if (height(all) <= room)
+        return all;
+    // The first n and the last n characters, and the words cut there kept
+    // within a line too.
     auto keep = [&](qsizetype n) {
         qsizetype head = n, tail = n;
         if (head > 0 && text.at(head - 1).isHighSurrogate())
             --head;
         if (tail > 0 && text.at(text.size() - tail).isLowSurrogate())
             --tail;
-        return text.left(head) + QChar(0x2026) + text.right(tail);
+        return elideLongWords(text.left(head) + QChar(0x2026) + text.right(tail), metrics, width);
     };
     qsizetype lo = 0, hi = text.size() / 2;
     while (lo < hi) {
@@ -63,7 +87,8 @@ QString fitOnScreen(const QString &text, const QWidget *owner)
     return keep(lo);
 }
 
-// Every box: over the window in front, its text shown as plain text (it may
+// Every box: in the middle of the window in front, or of the screen when no
+// window of the program is on it yet, its text shown as plain text (it may
 // quote a message or a file's name) and fitted to the screen.
 class PlainBox : public QMessageBox {
 public:
@@ -71,6 +96,31 @@ public:
         : QMessageBox(icon, title, fitOnScreen(text, over), buttons, over)
     {
         setTextFormat(Qt::PlainText);
+    }
+
+protected:
+    // The box takes its size from its text only as it shows, after Qt placed
+    // it by the size it had before, so it stood below and right of the middle.
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (event->spontaneous())
+            return;
+        const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
+        const QScreen *shownOn = over ? over->screen() : screen();
+        if (!shownOn)
+            return;
+        const QRect area = shownOn->availableGeometry();
+        QRect placed = frameGeometry();
+        placed.moveCenter(over ? over->frameGeometry().center() : area.center());
+        // Whole on the screen, its title bar first.
+        placed.moveLeft(qMax(area.left(), qMin(placed.left(), area.right() - placed.width() + 1)));
+        placed.moveTop(qMax(area.top(), qMin(placed.top(), area.bottom() - placed.height() + 1)));
+        // The place is that of the frame, which the window manager has not
+        // put round the box yet: a move alone would put the client area there.
+        move(placed.topLeft());
+        if (QWindow *native = windowHandle())
+            native->setFramePosition(placed.topLeft());
     }
 };
 
@@ -110,7 +160,12 @@ QWidget *QtPrompter::owner() const
     // message dialog shows.
     if (QWidget *active = QApplication::activeWindow())
         return active;
-    return m_parent;
+    // A box stands in the middle of the window it belongs to; before that
+    // window is on the screen (an error during the start-up), in the middle
+    // of the screen, not around the place the window has not taken yet.
+    if (m_parent && m_parent->isVisible())
+        return m_parent;
+    return nullptr;
 }
 
 void QtPrompter::error(const QString &text)

@@ -146,6 +146,7 @@ private slots:
     void inputBoxTakesAtMost255Characters();
     void fontChooser_data();
     void fontChooser();
+    void boxWhileTheWindowIsHiddenIsCentred();
 
 private:
     QtPrompter m_prompter;
@@ -378,6 +379,29 @@ void TestQtPrompter::fontChooser()
         QCOMPARE(got->family(), gotFace);
         QCOMPARE(got->pointSize(), gotPoints);
     }
+}
+
+// A box raised while the window it belongs to is not on the screen yet (an
+// error during the start-up) stands in the middle of the screen, as the
+// others stand in the middle of their window.
+void TestQtPrompter::boxWhileTheWindowIsHiddenIsCentred()
+{
+    QWidget window;
+    window.setGeometry(0, 0, 592, 430);
+    QtPrompter prompter;
+    prompter.setParentWidget(&window);
+    QRect frame, area;
+    WhenOpen<QMessageBox> watch([&](QMessageBox *box) {
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        frame = box->frameGeometry();
+        area = box->screen()->availableGeometry();
+        answer(box, Answer::Enter, QString());
+    });
+    prompter.error(QStringLiteral("'x' is not a valid integer value"));
+    QVERIFY2(watch.opened(), "no box opened");
+    const QPoint off = frame.center() - area.center();
+    QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2,
+             qPrintable(QStringLiteral("the box's middle %1,%2 off the screen's").arg(off.x()).arg(off.y())));
 }
 
 QD_TEST_MAIN(QApplication, TestQtPrompter)

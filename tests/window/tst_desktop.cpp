@@ -2,7 +2,8 @@
 // openbox), its keys pressed with xdotool as a keyboard presses them: the
 // first frame's title and height, Tab into and out of the jotter and never
 // into it while it is out of sight, the message dialog's frame, and Alt with
-// a letter and Ctrl+Tab in the jotter and the dialog. Without
+// a letter and Ctrl+Tab in the jotter and the dialog, a window larger than
+// the screen and the error box of the start-up. Without
 // Xvfb, openbox or the X tools the program exits 77 (skipped).
 #include "DataFiles.h"
 #include "TestMain.h"
@@ -43,14 +44,20 @@ private slots:
     void tabGoesRoundThroughTheJotter();
     void dialogHasATitleBarOfItsOwn();
     void altLettersAndCtrlTabFromTheJotter();
+    void largeWindowKeepsItsTitleBarOnTheScreen_data();
+    void largeWindowKeepsItsTitleBarOnTheScreen();
+    void startUpErrorBoxIsCentred();
 
 private:
     QString x(const QString &tool, const QStringList &args, int timeout = 10000);
     // The program's main window once it is on the screen, or 0.
-    qulonglong startProgram(const QByteArray &prefs, bool pollFirstFrame = false);
+    qulonglong startProgram(const QByteArray &prefs, bool pollFirstFrame = false,
+                            const QProcessEnvironment &extra = QProcessEnvironment());
     void quitProgram(qulonglong window);
     QString property(qulonglong window, const char *name);
     QSize clientSize(qulonglong window);
+    // Where the window manager put the window, its frame included.
+    QRect frameOnScreen(qulonglong window);
 
     QProcess m_xvfb, m_openbox, m_program;
     QString m_display;
@@ -132,7 +139,7 @@ void TestDesktop::cleanup()
     }
 }
 
-qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFrame)
+qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFrame, const QProcessEnvironment &extra)
 {
     writeFile(m_data->filePath("QDPFile.Txt"), prefs);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -141,6 +148,8 @@ qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFram
     env.insert("QUILLDAY_DATA_DIR", m_data->path());
     env.insert("XDG_CONFIG_HOME", m_data->filePath("config"));
     env.insert("LC_ALL", "C.UTF-8");
+    for (const QString &name : extra.keys())
+        env.insert(name, extra.value(name));
     m_program.setProcessEnvironment(env);
     m_program.start(QStringLiteral(QUILLDAY_BINARY));
     if (!m_program.waitForStarted())
@@ -189,6 +198,20 @@ QSize TestDesktop::clientSize(qulonglong window)
     const auto w = QRegularExpression("Width: (\\d+)").match(info);
     const auto h = QRegularExpression("Height: (\\d+)").match(info);
     return w.hasMatch() && h.hasMatch() ? QSize(w.captured(1).toInt(), h.captured(1).toInt()) : QSize();
+}
+
+QRect TestDesktop::frameOnScreen(qulonglong window)
+{
+    const QString info = x("xwininfo", {"-id", QString::number(window)});
+    const auto left = QRegularExpression("Absolute upper-left X: +(-?\\d+)").match(info);
+    const auto top = QRegularExpression("Absolute upper-left Y: +(-?\\d+)").match(info);
+    const QStringList extents = property(window, "_NET_FRAME_EXTENTS").split(", ");
+    const QSize client = clientSize(window);
+    if (!left.hasMatch() || !top.hasMatch() || extents.size() != 4 || !client.isValid())
+        return QRect();
+    const int l = extents[0].toInt(), r = extents[1].toInt(), t = extents[2].toInt(), b = extents[3].toInt();
+    return QRect(left.captured(1).toInt() - l, top.captured(1).toInt() - t, client.width() + l + r,
+                 client.height() + t + b);
 }
 
 void TestDesktop::firstFrame_data()
@@ -294,6 +317,66 @@ void TestDesktop::altLettersAndCtrlTabFromTheJotter()
     const QByteArray messages = readFile(m_data->filePath("QDMFile.Txt"));
     QVERIFY2(messages.startsWith(DailyMessages) && messages.endsWith(Sep + "hi\r\n")
                  && messages.count("\r\n") == 3, messages.constData());
+}
+
+void TestDesktop::largeWindowKeepsItsTitleBarOnTheScreen_data()
+{
+    QTest::addColumn<QByteArray>("prefs");
+    QTest::addColumn<bool>("fits"); // the window, frame and all, fits the screen's height
+    // At twice the size the window is 1184 x 860 pixels on a screen of 1024 x 768.
+    QTest::newRow("jotter on, taller than the screen") << linesOf({"Jotter", "RunTimes", "0"}) << false;
+    QTest::newRow("jotter off") << linesOf({"RunTimes", "0"}) << true;
+}
+
+// A window larger than the screen is placed with its title bar on the
+// screen, where it can be taken hold of; one that fits stands wholly on it.
+void TestDesktop::largeWindowKeepsItsTitleBarOnTheScreen()
+{
+    QFETCH(QByteArray, prefs);
+    QFETCH(bool, fits);
+    QProcessEnvironment scaled;
+    scaled.insert("QT_SCALE_FACTOR", "2");
+    const qulonglong id = startProgram(prefs, false, scaled);
+    QVERIFY2(id, "the window did not show");
+    QRect frame;
+    QTRY_VERIFY_WITH_TIMEOUT((frame = frameOnScreen(id)).isValid(), 10000);
+    const QRect screen(0, 0, 1024, 768);
+    QVERIFY2(frame.top() >= 0 && frame.left() >= 0,
+             qPrintable(QStringLiteral("frame at %1,%2").arg(frame.left()).arg(frame.top())));
+    if (fits)
+        QVERIFY2(frame.top() + frame.height() <= screen.height(),
+                 qPrintable(QStringLiteral("frame from %1 to %2").arg(frame.top()).arg(frame.bottom())));
+    quitProgram(id);
+}
+
+// An error during the start-up (a bad value in the preferences) stands in
+// the middle of the screen, as every other box stands in the middle of the
+// window; the window opens once it is answered.
+void TestDesktop::startUpErrorBoxIsCentred()
+{
+    writeFile(m_data->filePath("QDPFile.Txt"), linesOf({"Jotter", "FontSize", "abc", "RunTimes", "0"}));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QUILLDAY_DATA_DIR", m_data->path());
+    env.insert("XDG_CONFIG_HOME", m_data->filePath("config"));
+    env.insert("LC_ALL", "C.UTF-8");
+    m_program.setProcessEnvironment(env);
+    m_program.start(QStringLiteral(QUILLDAY_BINARY));
+    QVERIFY(m_program.waitForStarted());
+    QString found;
+    QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday$"})).isEmpty(),
+                             20000);
+    const qulonglong box = found.split('\n').first().toULongLong();
+    QRect frame;
+    QTRY_VERIFY_WITH_TIMEOUT((frame = frameOnScreen(box)).isValid(), 10000);
+    const QPoint off = frame.center() - QPoint(512, 384);
+    QVERIFY2(qAbs(off.x()) <= 16 && qAbs(off.y()) <= 16,
+             qPrintable(QStringLiteral("the box's middle %1,%2 off the screen's").arg(off.x()).arg(off.y())));
+    x("xdotool", {"windowactivate", "--sync", QString::number(box), "key", "Return"});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday v"})).isEmpty(), 20000);
+    quitProgram(found.split('\n').first().toULongLong());
 }
 
 QD_TEST_MAIN(QCoreApplication, TestDesktop)

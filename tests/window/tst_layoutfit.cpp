@@ -161,6 +161,7 @@ private slots:
     void editedLineInSight_data();
     void editedLineInSight();
     void longQuestionFitsTheScreen();
+    void longWordInTheQuestionIsElided();
     void namesOnScreenAreTheLocales_data();
     void namesOnScreenAreTheLocales();
 };
@@ -512,6 +513,56 @@ void TestLayoutFit::longQuestionFitsTheScreen()
     QVERIFY(shownText.endsWith(QStringLiteral(" word2999 last\" ?")));
     QVERIFY(shownText.contains(QChar(0x2026)));
     QVERIFY(shownText.size() < words.size() / 2);
+    QCOMPARE(fx.file(MessFileName), testing::rec("D", "short"));
+}
+
+// A message of one word far wider than the box: the question shows the
+// word's start and end with an ellipsis between them, then the closing
+// quote and the question mark, all inside the box; Yes removes the message.
+void TestLayoutFit::longWordInTheQuestionIsElided()
+{
+    const QByteArray word = "Begin" + QByteArray(3000, 'x') + "End";
+    QtPrompter real;
+    AppFixture fx;
+    fx.putFile(MessFileName, testing::rec("D", word) + testing::rec("D", "short"));
+    fx.prompterOverride = &real;
+    TMF &mf = fx.start();
+    showAddRem(mf);
+    QVERIFY(QTest::qWaitForWindowActive(&mf));
+    clickRow(mf, 0);
+
+    QString shownText;
+    QStringList cut;
+    QRect frame, area;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        shownText = box->text();
+        frame = box->frameGeometry();
+        area = box->screen()->availableGeometry();
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() != shownText)
+                continue;
+            // Every word of the text shows whole on a line of the label, and
+            // the label whole in the box.
+            for (const QString &w : shownText.split(QLatin1Char(' ')))
+                if (label->fontMetrics().horizontalAdvance(w) > label->contentsRect().width())
+                    cut << w.left(20);
+            if (!box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size())))
+                cut << QStringLiteral("the label");
+        }
+        for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("&Yes"))
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    click(mf.RemoveM);
+
+    QVERIFY2(shownText.startsWith(QStringLiteral("Really delete message \"Beginxxx")), qPrintable(shownText.left(40)));
+    QVERIFY2(shownText.endsWith(QStringLiteral("xxxEnd\" ?")), qPrintable(shownText.right(40)));
+    QVERIFY(shownText.contains(QChar(0x2026)));
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut at the box's edge: ") + cut.join(QStringLiteral(", "))));
+    QVERIFY(area.contains(frame));
     QCOMPARE(fx.file(MessFileName), testing::rec("D", "short"));
 }
 
