@@ -23,11 +23,12 @@ using namespace qd;
 
 namespace {
 
-constexpr qsizetype KB = 1000, MB = 1000 * 1000;
+constexpr qsizetype KB = 1000, MB = 1000 * 1000, MiB = 1024 * 1024;
 
 // A jotter file of about `size` bytes. "unbroken": one line with no blank;
 // "words": one line of words; "lines": short notes; "tiny": one character a
-// line, the most lines the size holds; "mixed": a quarter of each, in turns.
+// line, the most lines the size holds ("a\r\n" 3,495,253 times for 10 MiB);
+// "mixed": a quarter of each, in turns.
 QByteArray jotterFile(const QString &shape, qsizetype size)
 {
     QByteArray out;
@@ -40,7 +41,7 @@ QByteArray jotterFile(const QString &shape, qsizetype size)
         for (int i = 0; out.size() < size; ++i)
             out += "note " + QByteArray::number(i) + " about something to do\r\n";
     } else if (shape == "tiny") {
-        out = QByteArray("n\r\n").repeated(size / 3);
+        out = QByteArray("a\r\n").repeated(size / 3);
     } else if (shape == "mixed") {
         const qsizetype part = size / 8;
         for (int turn = 0; turn < 2; ++turn) {
@@ -67,7 +68,7 @@ const Shape Shapes[] = {
     {"10 MB unbroken", "unbroken", 10 * MB},
     {"10 MB words", "words", 10 * MB},
     {"10 MB lines", "lines", 10 * MB},
-    {"10 MB tiny lines", "tiny", 10 * MB},
+    {"10 MiB tiny lines", "tiny", 10 * MiB},
     {"10 MB mixed", "mixed", 10 * MB},
 };
 
@@ -225,7 +226,7 @@ void BenchJotter::endSignal_data()
 {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<int>("after"); // ms after the program was started
-    for (const char *shape : {"unbroken", "mixed"}) {
+    for (const char *shape : {"unbroken", "mixed", "tiny"}) {
         for (int after : {100, 300, 600, 1000, 2000})
             QTest::addRow("10 MB %s, signal at %d ms", shape, after) << QString::fromLatin1(shape) << after;
     }
@@ -238,7 +239,7 @@ void BenchJotter::endSignal()
     QFETCH(QString, shape);
     QFETCH(int, after);
     QTemporaryDir dir;
-    const QByteArray file = jotterFile(shape, 10 * MB);
+    const QByteArray file = jotterFile(shape, shape == "tiny" ? 10 * MiB : 10 * MB);
     testing::writeFile(dir.filePath(JotFileName), file);
     testing::writeFile(dir.filePath(MessFileName), QByteArray());
     QProcess p;

@@ -107,25 +107,116 @@ struct Piece {
     bool goesOn; // on the line of the piece before it
 };
 
+// Where the first piece of a line ends; a line no longer than MaxRun is
+// always one piece, and most lines are.
+qsizetype firstPieceEnd(QStringView line)
+{
+    return line.size() > JotterEdit::MaxRun ? pieceEnd(line, 0) : line.size();
+}
+
+// The lines of a text in [from, to), its line ends each turned into a line
+// separator, in one copy.
+QString joinedLines(const QChar *from, const QChar *to)
+{
+    QString out(to - from, Qt::Uninitialized);
+    QChar *o = out.data();
+    for (const QChar *p = from; p < to; ++p) {
+        if (*p == u'\r') {
+            *o++ = QChar::LineSeparator;
+            if (p + 1 < to && p[1] == u'\n')
+                ++p;
+        } else if (*p == u'\n' || *p == QChar::ParagraphSeparator) {
+            *o++ = QChar::LineSeparator;
+        } else {
+            *o++ = *p;
+        }
+    }
+    out.truncate(o - out.data());
+    return out;
+}
+
+// How a text is to be shown: its number of lines, and whether one of them
+// is to be shown in pieces.
+struct TextShape {
+    qsizetype lines = 0;
+    bool inPieces = false;
+};
+
+TextShape shapeOf(QStringView text)
+{
+    TextShape shape;
+    forEachLine(text, [&](QStringView line) {
+        ++shape.lines;
+        shape.inPieces = shape.inPieces || firstPieceEnd(line) < line.size();
+    });
+    return shape;
+}
+
+// A text of very many short lines, none to be shown in pieces, as the
+// blocks piecesOf groups it in, made one plain text in a single pass: the
+// lines of a block divided by line separators, the blocks by line feeds.
+// The mark after a line is set once the next line shows whether it still
+// fits the block.
+QString groupedText(QStringView text)
+{
+    // A line end takes one character or two, its mark one.
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *const begin = out.data();
+    QChar *o = begin;
+    QChar *mark = nullptr; // after the line before the one being read
+    const QChar *lineFrom = begin;
+    qsizetype groupedLines = 0, groupedChars = 0;
+    auto lineDone = [&] {
+        const qsizetype length = o - lineFrom;
+        if (groupedLines > 0 && groupedLines < JotterEdit::GroupLines
+            && groupedChars + 1 + length <= JotterEdit::MaxPiece) {
+            *mark = QChar::LineSeparator;
+            groupedChars += 1 + length;
+            ++groupedLines;
+        } else {
+            if (mark)
+                *mark = u'\n';
+            groupedChars = length;
+            groupedLines = 1;
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n' && c != QChar::ParagraphSeparator) {
+            *o++ = c;
+            continue;
+        }
+        lineDone();
+        mark = o;
+        *o++ = u'\n';
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        lineFrom = o;
+    }
+    lineDone();
+    out.truncate(o - begin);
+    return out;
+}
+
 // The blocks a text is shown in: one a line; a long line in pieces; with very
 // many lines, up to GroupLines short lines to a block, divided by line
 // separators, which the file holds as line ends like any other line break.
-QList<Piece> piecesOf(QStringView text)
+QList<Piece> piecesOf(QStringView text, qsizetype lines)
 {
-    qsizetype lines = 0;
-    forEachLine(text, [&](QStringView) { ++lines; });
     const bool group = lines > JotterEdit::ManyLines;
 
     QList<Piece> out;
-    QString grouped;
-    qsizetype groupedLines = 0;
+    // The lines gathered for the next block: from the start of the first to
+    // the end of the last, as they stand in the text.
+    const QChar *groupFrom = nullptr, *groupTo = nullptr;
+    qsizetype groupedLines = 0, groupedChars = 0;
     auto endGroup = [&] {
         if (groupedLines > 0)
-            out.append({std::exchange(grouped, QString()), false});
+            out.append({joinedLines(groupFrom, groupTo), false});
         groupedLines = 0;
     };
     forEachLine(text, [&](QStringView line) {
-        qsizetype end = pieceEnd(line, 0);
+        qsizetype end = firstPieceEnd(line);
         if (end < line.size()) {
             endGroup();
             out.append({line.first(end).toString(), false});
@@ -137,31 +228,20 @@ QList<Piece> piecesOf(QStringView text)
             return;
         }
         if (group && groupedLines > 0 && groupedLines < JotterEdit::GroupLines
-            && grouped.size() + 1 + line.size() <= JotterEdit::MaxPiece) {
-            grouped += QChar::LineSeparator;
-            grouped += line;
+            && groupedChars + 1 + line.size() <= JotterEdit::MaxPiece) {
+            groupTo = line.data() + line.size();
+            groupedChars += 1 + line.size();
             ++groupedLines;
             return;
         }
         endGroup();
-        grouped = line.toString();
+        groupFrom = line.data();
+        groupTo = line.data() + line.size();
+        groupedChars = line.size();
         groupedLines = 1;
     });
     endGroup();
     return out;
-}
-
-// Whether a plain text box shows the text as it should: no line to be shown
-// in pieces and not so many lines that they are grouped.
-bool fitsPlainBox(QStringView text)
-{
-    qsizetype lines = 0;
-    bool fits = true;
-    forEachLine(text, [&](QStringView line) {
-        ++lines;
-        fits = fits && pieceEnd(line, 0) == line.size();
-    });
-    return fits && lines <= JotterEdit::ManyLines;
 }
 
 } // namespace
@@ -187,15 +267,21 @@ void JotterEdit::load(const QString &text)
 {
     m_pieces = false;
     // Qt's text box, like forEachLine, takes CR LF as one line end.
-    if (fitsPlainBox(text)) {
+    const TextShape shape = shapeOf(text);
+    if (!shape.inPieces && shape.lines <= ManyLines) {
         setPlainText(text);
+    } else if (!shape.inPieces) {
+        // Many short lines: their blocks go in as the lines of one plain
+        // text, which keeps line separators within its blocks; one insertion
+        // is many times faster than a block at a time.
+        setPlainText(groupedText(text));
     } else {
         setPlainText(QString());
         QTextDocument *doc = document();
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false); // the load is no step to undo
         QTextCursor cursor(doc);
-        insertLines(cursor, text);
+        insertLines(cursor, text, shape.lines);
         doc->setUndoRedoEnabled(undo);
         doc->setModified(false);
         setTextCursor(QTextCursor(doc));
@@ -209,23 +295,39 @@ QString JotterEdit::fileText() const
 {
     const QTextDocument *doc = document();
     QString out;
-    out.reserve(doc->characterCount() + doc->blockCount());
+    qsizetype used = 0;
+    // Written in place: a block of a thousand grouped lines took as many
+    // appends as it has lines.
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (block != doc->begin() && !goesOn(block))
-            out += QLatin1String("\r\n");
         // Raw, so that a no-break space stays what it is.
         const QString text = block.text();
-        if (text.contains(QChar::LineSeparator))
-            out += QString(text).replace(QChar::LineSeparator, QLatin1String("\r\n"));
-        else
-            out += text;
+        // Room for a line end before the block and for one in place of each
+        // of its line separators.
+        const qsizetype needed = used + 2 + 2 * text.size();
+        if (needed > out.size())
+            out.resize(qMax(needed, 2 * out.size()));
+        QChar *o = out.data() + used;
+        if (block != doc->begin() && !goesOn(block)) {
+            *o++ = u'\r';
+            *o++ = u'\n';
+        }
+        for (const QChar c : text) {
+            if (c == QChar::LineSeparator) {
+                *o++ = u'\r';
+                *o++ = u'\n';
+            } else {
+                *o++ = c;
+            }
+        }
+        used = o - out.data();
     }
+    out.truncate(used);
     return out;
 }
 
-void JotterEdit::insertLines(QTextCursor &cursor, const QString &text)
+void JotterEdit::insertLines(QTextCursor &cursor, const QString &text, qsizetype lines)
 {
-    const QList<Piece> pieces = piecesOf(text);
+    const QList<Piece> pieces = piecesOf(text, lines >= 0 ? lines : shapeOf(text).lines);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     for (qsizetype i = 0; i < pieces.size(); ++i) {

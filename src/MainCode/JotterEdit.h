@@ -49,7 +49,8 @@ protected:
 private:
     // Inserts text at the cursor in one undo step, in pieces and groups
     // where needed; its lines are divided as Qt divides a pasted text.
-    void insertLines(QTextCursor &cursor, const QString &text);
+    // lines: the number of its lines, when already counted.
+    void insertLines(QTextCursor &cursor, const QString &text, qsizetype lines = -1);
     // Enter, Backspace and Delete at the end or start of a piece act on the
     // line as it looks; false when the key is not one of those.
     bool editAtPiece(QKeyEvent *e);

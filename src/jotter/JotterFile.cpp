@@ -5,6 +5,8 @@
 #include "SaveFile.h"
 #include "TextFile.h"
 
+#include <algorithm>
+
 namespace qd {
 
 QStringList defaultJotterLines()
@@ -31,13 +33,49 @@ QString jotterText(const QStringList &lines)
 
 QByteArray jotterBytes(const QString &text)
 {
-    return encodeText(text) + "\r\n";
+    // A text of ASCII alone is its own bytes in Windows-1252; the converter
+    // took a tenth of a second for 10 MB, at the end of the session too.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return (ascii ? text.toLatin1() : encodeText(text)) + "\r\n";
+}
+
+QString jotterTextOfBytes(QByteArrayView bytes)
+{
+    // The kept lines are gathered as bytes in one pass and decoded once: a
+    // list of one text per line cost far more than the reading for a file of
+    // millions of short lines. The lines are those of forEachFileLine: a CR
+    // ends a line, an LF right after it belongs to that line end, a lone LF
+    // is a character of the line, Ctrl-Z ends the file. Each line gains at
+    // most a byte for its CR LF.
+    const qsizetype eof = bytes.indexOf(CtrlZ);
+    const QByteArrayView file = eof >= 0 ? bytes.first(eof) : bytes;
+    QByteArray kept(2 * file.size() + 2, Qt::Uninitialized);
+    char *out = kept.data();
+    const char *lineStart = out;
+    for (const char *p = file.data(), *end = p + file.size(); p < end; ++p) {
+        if (*p != '\r') {
+            *out++ = *p;
+            continue;
+        }
+        if (p + 1 < end && p[1] == '\n')
+            ++p;
+        if (out != lineStart) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        lineStart = out;
+    }
+    if (out != lineStart) {
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return decodeLine(QByteArrayView(kept.constData(), out - kept.constData()));
 }
 
 QString loadJotterFile(const QString &path)
 {
     createIfMissing(path, defaultJotterLines());
-    return jotterText(readTextFile(path));
+    return jotterTextOfBytes(readFileBytes(path));
 }
 
 void saveJotterFile(const QString &path, const QString &text)

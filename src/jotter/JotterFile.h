@@ -4,6 +4,7 @@
 // it stands followed by one CR LF, so a load and a save add one empty line
 // that the next load drops again.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,8 @@ QStringList defaultJotterLines();
 
 // The jotter text for the lines of a file.
 QString jotterText(const QStringList &lines);
+// The jotter text for a file's bytes: the same as jotterText of its lines.
+QString jotterTextOfBytes(QByteArrayView bytes);
 // The file's bytes for a jotter text.
 QByteArray jotterBytes(const QString &text);
 

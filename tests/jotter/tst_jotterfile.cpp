@@ -53,6 +53,9 @@ void TestJotterFile::loadAndSave_data()
                                                   << QByteArray("one\r\ntwo\r\n\r\n");
     QTest::newRow("bare CR ends a line") << QByteArray("one\rtwo\r") << QString("one\r\ntwo\r\n")
                                          << QByteArray("one\r\ntwo\r\n\r\n");
+    QTest::newRow("every line ended by a bare CR")
+        << QByteArray("a\r").repeated(1000) << QString("a\r\n").repeated(1000) << QByteArray("a\r\n").repeated(1000) + "\r\n";
+    QTest::newRow("empty lines only") << QByteArray("\r\n\r\r\n\r") << QString() << QByteArray("\r\n");
     QTest::newRow("Ctrl-Z ends the file") << QByteArray("kept\r\n\x1a" "lost\r\n") << QString("kept\r\n")
                                           << QByteArray("kept\r\n\r\n");
     QTest::newRow("Windows-1252 bytes") << QByteArray("caf\xe9 \x80 5\r\n") << QString::fromUtf8("café € 5\r\n")

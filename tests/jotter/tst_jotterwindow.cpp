@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "Constants.h"
 #include "FileDiff.h"
+#include "JotterEdit.h"
 #include "TestMain.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@ private slots:
     void editingALineShownInPieces();
     void pastedLargeTextIsSavedWhole_data();
     void pastedLargeTextIsSavedWhole();
+    void manyLinesLoadedAsPasted();
 };
 
 void TestJotterWindow::roundTrip_data()
@@ -374,6 +376,7 @@ void TestJotterWindow::largeFilesAreSavedWhole_data()
     QTest::newRow("10 MB line without a blank") << QByteArray(10 * MB - 2, 'x') + "\r\n";
     QTest::newRow("10 MB line of words") << QByteArray("word ").repeated(2 * MB - 1) + "\r\n";
     QTest::newRow("10 MB of one-letter lines") << QByteArray("n\r\n").repeated(10 * MB / 3);
+    QTest::newRow("200,000 lines of a letter outside ASCII") << QByteArray("\xe9\r\n").repeated(200000);
     {
         QByteArray mixed;
         for (int i = 0; i < 2; ++i) {
@@ -505,6 +508,31 @@ void TestJotterWindow::pastedLargeTextIsSavedWhole()
     quitByEscape(mf);
     QVERIFY(fx.prompter.shown.empty());
     QD_COMPARE_BYTES(fx.file(JotFileName), "before " + saved + saved + "after\r\n\r\n");
+}
+
+// A text of very many lines is shown in the same blocks whether it is
+// loaded at the start or pasted into an empty jotter: the lines of a block
+// are as many as a block takes, and as long, whatever ends them.
+void TestJotterWindow::manyLinesLoadedAsPasted()
+{
+    QString text;
+    for (int i = 0; i < 150000; ++i) {
+        // Now and then lines long enough that a block is full before it has
+        // its thousand lines.
+        text += (i % 5000 < 20) ? QString(4000, QChar(u'a' + i % 26)) : QString::number(i % 10);
+        text += i % 7 == 0 ? QStringLiteral("\n") : i % 11 == 0 ? QStringLiteral("\r") : QStringLiteral("\r\n");
+    }
+    JotterEdit loaded, pasted;
+    loaded.load(text);
+    pasted.load(QString());
+    QGuiApplication::clipboard()->setText(text);
+    pasted.paste();
+    QTextDocument *a = loaded.document(), *b = pasted.document();
+    QVERIFY(a->blockCount() > 150);
+    QCOMPARE(a->blockCount(), b->blockCount());
+    for (QTextBlock x = a->begin(), y = b->begin(); x.isValid(); x = x.next(), y = y.next())
+        QVERIFY2(x.text() == y.text(), qPrintable(QStringLiteral("block %1 differs").arg(x.blockNumber())));
+    QCOMPARE(loaded.fileText(), pasted.fileText());
 }
 
 QD_TEST_MAIN(QApplication, TestJotterWindow)
