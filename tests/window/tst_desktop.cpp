@@ -50,6 +50,8 @@ private slots:
 
 private:
     QString x(const QString &tool, const QStringList &args, int timeout = 10000);
+    // Starts the program on the preferences given; true once it runs.
+    bool launchProgram(const QByteArray &prefs, const QProcessEnvironment &extra = QProcessEnvironment());
     // The program's main window once it is on the screen, or 0.
     qulonglong startProgram(const QByteArray &prefs, bool pollFirstFrame = false,
                             const QProcessEnvironment &extra = QProcessEnvironment());
@@ -139,7 +141,7 @@ void TestDesktop::cleanup()
     }
 }
 
-qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFrame, const QProcessEnvironment &extra)
+bool TestDesktop::launchProgram(const QByteArray &prefs, const QProcessEnvironment &extra)
 {
     writeFile(m_data->filePath("QDPFile.Txt"), prefs);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -152,7 +154,12 @@ qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFram
         env.insert(name, extra.value(name));
     m_program.setProcessEnvironment(env);
     m_program.start(QStringLiteral(QUILLDAY_BINARY));
-    if (!m_program.waitForStarted())
+    return m_program.waitForStarted();
+}
+
+qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFrame, const QProcessEnvironment &extra)
+{
+    if (!launchProgram(prefs, extra))
         return 0;
     // Looked at as soon as it is on the screen: the title and the size it
     // shows first.
@@ -354,16 +361,7 @@ void TestDesktop::largeWindowKeepsItsTitleBarOnTheScreen()
 // window; the window opens once it is answered.
 void TestDesktop::startUpErrorBoxIsCentred()
 {
-    writeFile(m_data->filePath("QDPFile.Txt"), linesOf({"Jotter", "FontSize", "abc", "RunTimes", "0"}));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QUILLDAY_DATA_DIR", m_data->path());
-    env.insert("XDG_CONFIG_HOME", m_data->filePath("config"));
-    env.insert("LC_ALL", "C.UTF-8");
-    m_program.setProcessEnvironment(env);
-    m_program.start(QStringLiteral(QUILLDAY_BINARY));
-    QVERIFY(m_program.waitForStarted());
+    QVERIFY(launchProgram(linesOf({"Jotter", "FontSize", "abc", "RunTimes", "0"})));
     QString found;
     QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday$"})).isEmpty(),
                              20000);

@@ -128,6 +128,35 @@ bool wholeListLaidOut(QListView *list)
     return reach >= lastColumn;
 }
 
+// Remove answered Yes, or Add or Change of the selected line with the text
+// "edited" and OK.
+void editSelected(AppFixture &fx, TMF &mf, const QString &edit)
+{
+    if (edit == "remove") {
+        fx.prompter.answerAsk(true);
+        click(mf.RemoveM);
+        return;
+    }
+    click(edit == "add" ? mf.AddM : mf.ChangeM);
+    checkOpen(fx, edit == "add" ? QStringLiteral("Add a message") : QStringLiteral("Change a message"));
+    fx.af()->MessIn->setText(QStringLiteral("edited"));
+    click(fx.af()->OKBut);
+    checkClosed(fx);
+}
+
+// The window with the real boxes on a message of the given text and one
+// "short" after it, the Add/Remove page shown and the message selected.
+TMF &startOnMessage(AppFixture &fx, QtPrompter &real, const QByteArray &text)
+{
+    fx.putFile(MessFileName, testing::rec("D", text) + testing::rec("D", "short"));
+    fx.prompterOverride = &real;
+    TMF &mf = fx.start();
+    showAddRem(mf);
+    if (QTest::qWaitForWindowActive(&mf))
+        clickRow(mf, 0);
+    return mf;
+}
+
 // n daily messages "q00001" to "q<n>", numbered from 1 as the user counts lines.
 QByteArray numberedMessages(int n)
 {
@@ -380,16 +409,7 @@ void TestLayoutFit::listKeepsThePlace()
     mf.AMList->scrollTo(mf.AMListModel->index(row, 0));
     clickRow(mf, row);
 
-    if (edit == "remove") {
-        fx.prompter.answerAsk(true);
-        click(mf.RemoveM);
-    } else {
-        click(edit == "add" ? mf.AddM : mf.ChangeM);
-        checkOpen(fx, edit == "add" ? QStringLiteral("Add a message") : QStringLiteral("Change a message"));
-        fx.af()->MessIn->setText(QStringLiteral("edited"));
-        click(fx.af()->OKBut);
-        checkClosed(fx);
-    }
+    editSelected(fx, mf, edit);
     QCOMPARE(mf.AMListModel->rowCount(), count);
     QTRY_VERIFY2(laidOutInView(mf.AMList, shown), "the list left the user's place");
     QVERIFY(!mf.AMList->selectionModel()->hasSelection());
@@ -436,16 +456,7 @@ void TestLayoutFit::editedLineInSight()
     QTRY_VERIFY(rowInSight(mf.AMList, line - 1));
     clickRow(mf, line - 1);
 
-    if (edit == "remove") {
-        fx.prompter.answerAsk(true);
-        click(mf.RemoveM);
-    } else {
-        click(edit == "add" ? mf.AddM : mf.ChangeM);
-        checkOpen(fx, edit == "add" ? QStringLiteral("Add a message") : QStringLiteral("Change a message"));
-        fx.af()->MessIn->setText(QStringLiteral("edited"));
-        click(fx.af()->OKBut);
-        checkClosed(fx);
-    }
+    editSelected(fx, mf, edit);
     const int count = messages + (edit == "add" ? 1 : edit == "remove" ? -1 : 0);
     QCOMPARE(mf.AMListModel->rowCount(), count);
     // After a removal, the lines from the removed one's place on are those that followed it.
@@ -475,12 +486,8 @@ void TestLayoutFit::longQuestionFitsTheScreen()
     words += " last";
     QtPrompter real;
     AppFixture fx;
-    fx.putFile(MessFileName, testing::rec("D", words) + testing::rec("D", "short"));
-    fx.prompterOverride = &real;
-    TMF &mf = fx.start();
-    showAddRem(mf);
-    QVERIFY(QTest::qWaitForWindowActive(&mf));
-    clickRow(mf, 0);
+    TMF &mf = startOnMessage(fx, real, words);
+    QVERIFY(mf.AMList->selectionModel()->isRowSelected(0, {}));
 
     QString shownText;
     QRect area, frame;
@@ -521,15 +528,10 @@ void TestLayoutFit::longQuestionFitsTheScreen()
 // quote and the question mark, all inside the box; Yes removes the message.
 void TestLayoutFit::longWordInTheQuestionIsElided()
 {
-    const QByteArray word = "Begin" + QByteArray(3000, 'x') + "End";
     QtPrompter real;
     AppFixture fx;
-    fx.putFile(MessFileName, testing::rec("D", word) + testing::rec("D", "short"));
-    fx.prompterOverride = &real;
-    TMF &mf = fx.start();
-    showAddRem(mf);
-    QVERIFY(QTest::qWaitForWindowActive(&mf));
-    clickRow(mf, 0);
+    TMF &mf = startOnMessage(fx, real, "Begin" + QByteArray(3000, 'x') + "End");
+    QVERIFY(mf.AMList->selectionModel()->isRowSelected(0, {}));
 
     QString shownText;
     QStringList cut;
