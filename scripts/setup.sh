@@ -27,6 +27,11 @@ packages=(
   khal                            # a calendar program that imports the export (tst_shellkhal, bench/khal.sh)
   dbus-daemon python3-dbusmock    # the notification tests: a private session bus and a notification service on it
   systemd                         # the daily reminder's tests: systemd-analyze verify, systemctl, a user manager of their own
+  # The sync tests (tests/sync, tests/support/CalDavServer.h) run a user's
+  # CalDAV setup on this machine alone:
+  radicale                        # a CalDAV server, started privately on 127.0.0.1 by each test
+  vdirsyncer                      # keeps an iCalendar file in step with a calendar on that server
+  python3-caldav                  # the phone: a second client that writes to the server directly
 )
 
 missing=()
