@@ -20,7 +20,7 @@ inline QString validatorComplaints(const QString &path)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("desktop-file-validate"), {path});
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(patience(std::chrono::minutes(1))))
         return QStringLiteral("desktop-file-validate did not finish");
     const QString output = QString::fromLocal8Bit(p.readAll());
     return p.exitCode() == 0 ? output : output + QStringLiteral(" (exit %1)").arg(p.exitCode());

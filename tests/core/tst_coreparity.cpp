@@ -11,6 +11,7 @@
 
 using namespace qd;
 using namespace qd::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -71,7 +72,7 @@ void TestCoreParity::coreAloneMatchesTheWindow()
         arguments << d.toString(Qt::ISODate);
     QProcess core;
     core.start(QStringLiteral(COREPLAY_BINARY), arguments);
-    QVERIFY(core.waitForFinished(30000));
+    QVERIFY(core.waitForFinished(patience(60s)));
     const QByteArray coreOutput = core.readAllStandardOutput();
     const QByteArray coreError = core.readAllStandardError().trimmed();
 

@@ -12,6 +12,7 @@
 
 #include <csignal>
 
+using namespace std::chrono_literals;
 using namespace qd;
 using namespace qd::faults;
 using namespace qd::testing;
@@ -90,19 +91,21 @@ void TestEndOfSession::sigtermSavesTheJotterPastAnUnwritableMessageFile()
 
     QProcess p;
     startWindow(p, dir);
+    if (QTest::currentTestFailed())
+        return;
 
     ::kill(pid_t(p.processId()), SIGTERM);
     // The jotter and the preferences come after the message file in the
     // quit's order: both are saved all the same.
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(dir.filePath(JotFileName)), QByteArray("notes\r\n\r\n"), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(dir.filePath(PrefFileName)).contains("RunTimes\r\n7\r\n"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(dir.filePath(JotFileName)), QByteArray("notes\r\n\r\n"), patience(60s));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(dir.filePath(PrefFileName)).contains("RunTimes\r\n7\r\n"), patience(60s));
     QCOMPARE(readFile(messages), rec("D", "tea"));
     // It waits on its box for another try instead of ending.
-    QVERIFY(!p.waitForFinished(1000));
+    QVERIFY(!p.waitForFinished(patience(1s)));
 
     QVERIFY(locked.lift());
     ::kill(pid_t(p.processId()), SIGTERM);
-    QVERIFY(p.waitForFinished(20000));
+    QVERIFY(p.waitForFinished(patience(60s)));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(!QFile::exists(dir.filePath(LockFileName)));

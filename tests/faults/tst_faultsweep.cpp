@@ -30,6 +30,7 @@
 
 using namespace qd;
 using namespace qd::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -63,9 +64,10 @@ void mark(const char *text)
 // Waits (making no call that is traced) until strace holds this thread.
 bool waitForTracer()
 {
+    const int milliseconds = patience(std::chrono::minutes(4));
     std::printf("\n%s\n", ReadyLine);
     std::fflush(stdout);
-    for (int i = 0; i < 240000; ++i) {
+    for (int i = 0; i < milliseconds; ++i) {
         if (::syscall(SYS_getppid) == TracerAnswer)
             return true;
         ::usleep(1000);
@@ -312,7 +314,7 @@ void TestFaultSweep::initTestCase()
     // strace needs ptrace; inside some containers it is refused.
     QProcess probe;
     probe.start("strace", {"-o", "/dev/null", "true"});
-    if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+    if (!probe.waitForFinished(patience(60s)) || probe.exitCode() != 0)
         QD_CANNOT_RUN("strace cannot trace here: " + probe.readAllStandardError());
     m_seed = m_work.filePath("seed");
     QDir().mkpath(m_seed);
@@ -339,7 +341,7 @@ QString TestFaultSweep::startTraced(Run &run, const QString &action, const QStri
         return "the program did not start";
     QByteArray seen;
     while (!seen.contains(ReadyLine)) {
-        if (run.process->state() == QProcess::NotRunning || !run.process->waitForReadyRead(120000))
+        if (run.process->state() == QProcess::NotRunning || !run.process->waitForReadyRead(patience(120s)))
             return "the program did not get ready: " + QString::fromUtf8(seen.right(2000) + run.process->readAll());
         seen += run.process->readAll();
     }
@@ -358,11 +360,11 @@ QString TestFaultSweep::finishTraced(Run &run)
 {
     // strace ends with the program it holds, having written the whole log,
     // or at once when it cannot take hold of it.
-    const bool traced = run.tracer->waitForFinished(120000);
+    const bool traced = run.tracer->waitForFinished(patience(120s));
     QString wrong;
     if (traced && run.tracer->exitCode() != 0)
         wrong = "strace could not take hold of the program: " + QString::fromUtf8(run.tracer->readAll());
-    else if (!traced || !run.process->waitForFinished(120000))
+    else if (!traced || !run.process->waitForFinished(patience(120s)))
         wrong = "the program or strace did not end";
     if (!wrong.isEmpty()) {
         run.process->kill();
@@ -545,7 +547,7 @@ void TestFaultSweep::crashMidWrite()
     Run plain {base + "-plain", QString(), base + "-plain.result"};
     copyFolder(m_seed, plain.folder);
     QVERIFY(startChild(plain, action, {"env"}));
-    QVERIFY(plain.process->waitForFinished(120000));
+    QVERIFY(plain.process->waitForFinished(patience(120s)));
     QCOMPARE(readAll(plain.result), QByteArray("saved\n"));
     const qint64 size = QFileInfo(plain.folder + '/' + file).size();
     delete plain.process;
@@ -555,7 +557,7 @@ void TestFaultSweep::crashMidWrite()
         Run run {base + QString::number(limit), base + ".log", base + QString::number(limit) + ".result"};
         copyFolder(m_seed, run.folder);
         QVERIFY(startChild(run, action, {"prlimit", "--fsize=" + QString::number(limit), "--core=0", "--"}));
-        QVERIFY(run.process->waitForFinished(120000));
+        QVERIFY(run.process->waitForFinished(patience(120s)));
         QCOMPARE(run.process->exitStatus(), QProcess::CrashExit);
         ++tally().fired;
         const QString wrong = judge(run, old, old, true);

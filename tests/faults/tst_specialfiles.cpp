@@ -139,7 +139,7 @@ void TestSpecialFiles::windowStartReportsAndEnds()
     QVERIFY(p.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(catches(p.processId(), SIGTERM), 60000);
     p.terminate();
-    QVERIFY2(endsWithinAMinute(p), "it hung on the file");
+    QVERIFY2(endsInTime(p), "it hung on the file");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     const FolderSnapshot after = FolderSnapshot::take(dir.path());

@@ -6,6 +6,7 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/patience.sh"
 build=${1:?usage: replay.sh BUILD_DIR}
 targets=(fuzz_textfile fuzz_getfield fuzz_integer fuzz_datetext fuzz_messages fuzz_prefs fuzz_schemes fuzz_jotter)
 
@@ -30,7 +31,7 @@ for t in "${targets[@]}"; do
     failed+=("$t")
     continue
   fi
-  if "$build/$t" -timeout=60 "${inputs[@]}" >"$TMPDIR/$t.log" 2>&1; then
+  if "$build/$t" -timeout="$(patience 60)" "${inputs[@]}" >"$TMPDIR/$t.log" 2>&1; then
     echo "$t: ${#inputs[@]} inputs passed"
   else
     echo "$t: FAILED" >&2

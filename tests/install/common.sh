@@ -1,5 +1,7 @@
-# Shared by the install checks: the skip code, failing, and the files that
-# an install under PREFIX must put there, no more and no fewer.
+# Shared by the install checks: the skip code, failing, the bound of a wait
+# (patience), and the files that an install under PREFIX must put there, no
+# more and no fewer.
+. "$(dirname "${BASH_SOURCE[0]}")/../support/patience.sh"
 
 cannot_run() {
   echo "CANNOT RUN: $*" >&2

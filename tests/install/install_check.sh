@@ -36,7 +36,7 @@ unreadable=$(find "$dest" ! -perm -o+r)
 # loads them, creates the missing files and ends by /QNM.
 data=$tmp/data
 mkdir "$data" && : >"$data/QDMFile.Txt"
-if ! out=$(QUILLDAY_DATA_DIR=$data QT_QPA_PLATFORM=offscreen timeout 60 "$root/bin/quillday" /QNM 2>&1); then
+if ! out=$(QUILLDAY_DATA_DIR=$data QT_QPA_PLATFORM=offscreen timeout "$(patience 60)" "$root/bin/quillday" /QNM 2>&1); then
   fail "the installed program did not start its windows: $out"
 fi
 [ -f "$data/QDSFile.Txt" ] || fail "the installed program's windows did not run: $out"

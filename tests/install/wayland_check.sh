@@ -33,9 +33,9 @@ gone() { ! alive "$1"; }
 group_gone() { ! kill -0 -- "-$1" 2>/dev/null; }
 
 # wait_until SECONDS COMMAND...: polls COMMAND until it succeeds; fails when
-# SECONDS pass first.
+# SECONDS (stretched by the time factor, see patience) pass first.
 wait_until() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $(patience "$1")))
   shift
   until "$@"; do
     ((SECONDS < deadline)) || return 1

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+using namespace std::chrono_literals;
+
 namespace qd::testing {
 
 namespace {
@@ -35,7 +37,7 @@ ToolRun runTool(const QString &program, const QStringList &args)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     ToolRun r;
-    if (!p.waitForFinished(30000)) {
+    if (!p.waitForFinished(patience(60s))) {
         p.kill();
         p.waitForFinished();
         r.out = QStringLiteral("%1 timed out").arg(program);
@@ -159,11 +161,11 @@ QString PrivateCups::start(bool *cannotRun)
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
     m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), path(QStringLiteral("cupsd.conf")),
                           QStringLiteral("-s"), path(QStringLiteral("cups-files.conf"))});
-    if (!m_cupsd.waitForStarted(10000)) {
+    if (!m_cupsd.waitForStarted(patience(30s))) {
         *cannotRun = true;
         return QStringLiteral("the private scheduler does not start: ") + m_cupsd.errorString();
     }
-    QDeadlineTimer answered(60000);
+    QDeadlineTimer answered(patience(60s));
     while (!lpstat({QStringLiteral("-r")}).contains(QLatin1String("is running")) &&
            m_cupsd.state() == QProcess::Running && !answered.hasExpired())
         QTest::qWait(100);
@@ -184,7 +186,7 @@ void PrivateCups::stop()
     if (m_cupsd.state() == QProcess::NotRunning)
         return;
     m_cupsd.terminate();
-    if (!m_cupsd.waitForFinished(10000)) {
+    if (!m_cupsd.waitForFinished(patience(30s))) {
         m_cupsd.kill();
         m_cupsd.waitForFinished();
     }
@@ -222,7 +224,7 @@ QStringList PrivateCups::jobFiles() const
 
 QString PrivateCups::waitForNewJob(const QStringList &before) const
 {
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(patience(60s));
     while (!deadline.hasExpired()) {
         QStringList now = jobFiles();
         for (const QString &f : before)

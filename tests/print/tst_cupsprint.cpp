@@ -404,7 +404,8 @@ void TestCupsPrint::jobNotPrintedInTimeAllowed()
     took.start();
     QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
     const std::chrono::milliseconds waited(took.elapsed());
-    QVERIFY2(waited >= Allowed && waited < Allowed + 10s, qPrintable(QString::number(took.elapsed())));
+    QVERIFY2(waited >= Allowed && waited < Allowed + std::chrono::milliseconds(testing::patience(10s)),
+             qPrintable(QString::number(took.elapsed())));
     QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
     QCOMPARE(fx.prompter.errors(),
              (QStringList{QStringLiteral("A printout is already under way"),

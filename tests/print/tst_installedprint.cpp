@@ -17,12 +17,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace std::chrono_literals;
 using namespace qd::testing;
 
 namespace {
 
 const QStringList XTools = {"Xvfb", "openbox", "xdotool", "xprop"};
-constexpr int Generous = 60000; // ms: a slow, loaded machine still makes it
+const int Generous = patience(60s); // ms: a slow, loaded machine still makes it
 
 const QByteArray Messages = rec("D", "Call the bank") + rec("N01/01/2001", "long ago") + rec("D", "Pay 50% & tip");
 const QByteArray JotterOn = linesOf({"Jotter", "RunTimes", "0"});
@@ -154,7 +155,7 @@ void TestInstalledPrint::cleanupTestCase()
         if (p->state() == QProcess::NotRunning)
             continue;
         p->terminate();
-        if (!p->waitForFinished(10000)) {
+        if (!p->waitForFinished(patience(10s))) {
             p->kill();
             p->waitForFinished();
         }

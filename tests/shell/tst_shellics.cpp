@@ -12,6 +12,7 @@
 #include <deque>
 
 using namespace qd::testing;
+using namespace std::chrono_literals;
 
 class TestShellIcs : public QObject {
     Q_OBJECT
@@ -118,7 +119,7 @@ void TestShellIcs::initTestCase()
             continue;
         QProcess p;
         p.start(candidate, {"-c", "import icalendar, recurring_ical_events"});
-        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+        if (p.waitForFinished(patience(60s)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
             m_python = candidate;
             return;
         }
@@ -207,7 +208,7 @@ void TestShellIcs::occurrencesAreTheListedDates()
     }
     expected.sort();
 
-    QVERIFY(reader.waitForFinished(280000));
+    QVERIFY(reader.waitForFinished(patience(280s)));
     QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
     const QStringList occurrences = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 
@@ -280,7 +281,7 @@ void TestShellIcs::parsesWithoutAnError()
 
     QProcess reader;
     reader.start(m_python, {QStringLiteral(ICS_READER), icsPath()});
-    QVERIFY(reader.waitForFinished(120000));
+    QVERIFY(reader.waitForFinished(patience(120s)));
     QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
              reader.readAllStandardError().constData());
 }

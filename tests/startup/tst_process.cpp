@@ -3,6 +3,7 @@
 // Every check reads what the program itself left in its data folder, and
 // every wait is for something the program does, never for a set time.
 #include "DataFiles.h"
+#include "FileWatch.h"
 #include "Isolation.h"
 #include "ProgramRun.h"
 
@@ -13,9 +14,8 @@
 #include <QtTest>
 
 #include <csignal>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
+
+using namespace std::chrono_literals;
 
 class TestProcess : public QObject {
     Q_OBJECT
@@ -50,33 +50,6 @@ QString prefValue(const QByteArray &prefs, const QString &key)
     return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1) : QStringLiteral("<no %1>").arg(key);
 }
 
-// Waits until some other process opens a file (inotify), for up to a minute.
-class OpenWatch {
-public:
-    explicit OpenWatch(const QString &path)
-        : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
-    {
-        if (m_fd >= 0)
-            ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
-    }
-    ~OpenWatch()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OpenWatch(const OpenWatch &) = delete;
-    OpenWatch &operator=(const OpenWatch &) = delete;
-
-    bool waitForOpen()
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        return m_fd >= 0 && ::poll(&p, 1, 60000) == 1;
-    }
-
-private:
-    int m_fd;
-};
-
 // Dates a file's last change this many seconds back (negative: ahead).
 void age(const QString &path, int seconds)
 {
@@ -105,7 +78,7 @@ void TestProcess::secondQuilldayTouchesNoFile()
     QVERIFY(running.tryLock(0));
     age(dir.filePath("Quillday.lock"), lockAge);
     const FolderSnapshot before = FolderSnapshot::take(dir.path());
-    OpenWatch lockRead(dir.filePath("Quillday.lock"));
+    FileWatch lockRead(dir.filePath("Quillday.lock"), IN_OPEN);
 
     QProcess second;
     second.setProcessEnvironment(environmentFor(dir));
@@ -114,13 +87,13 @@ void TestProcess::secondQuilldayTouchesNoFile()
     // It reads the lock to see whose it is, then shows its notice and waits
     // there, reading and writing nothing: without the lock it would have
     // created the other three files and quit by /QNM.
-    QVERIFY2(lockRead.waitForOpen(), "it never looked at the lock");
+    QVERIFY2(lockRead.wait(patience(60s)), "it never looked at the lock");
     QVERIFY(catches(second.processId(), SIGTERM));
-    QVERIFY2(!second.waitForFinished(2000), "it did not wait on its notice");
+    QVERIFY2(!second.waitForFinished(patience(2s)), "it did not wait on its notice");
     QCOMPARE(FolderSnapshot::take(dir.path()), before);
     // Its notice closed (here by the end of the session), it ends with 0.
     second.terminate();
-    QVERIFY(second.waitForFinished(30000));
+    QVERIFY(second.waitForFinished(patience(60s)));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(FolderSnapshot::take(dir.path()), before);
@@ -141,7 +114,7 @@ void TestProcess::readOnlyFolderIsNotTakenForASecondQuillday()
     QProcess p;
     p.setProcessEnvironment(environmentFor(dir));
     p.start(QStringLiteral(QUILLDAY_BINARY), {"/QNM"});
-    const bool ended = p.waitForFinished(30000);
+    const bool ended = p.waitForFinished(patience(60s));
     if (!ended)
         p.kill();
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -180,7 +153,7 @@ void TestProcess::endOfSessionSavesTheJotterAndPreferences()
     QCOMPARE(prefValue(fileBytes(dir, "QDPFile.Txt"), "RunTimes"), QStringLiteral("41"));
 
     p.terminate();
-    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(p.waitForFinished(patience(60s)));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(fileBytes(dir, "QDJFile.Txt"), saved);
@@ -203,13 +176,13 @@ void TestProcess::lockOfAKilledQuilldayIsTakenOver()
     if (QTest::currentTestFailed())
         return;
     first.kill(); // no chance to remove its lock
-    first.waitForFinished();
+    first.waitForFinished(patience(60s));
     QVERIFY(QFile::exists(dir.filePath("Quillday.lock")));
 
     QProcess next;
     next.setProcessEnvironment(environmentFor(dir));
     next.start(QStringLiteral(QUILLDAY_BINARY), {"/QNM"});
-    QVERIFY2(next.waitForFinished(30000), "it took the dead lock for a running Quillday");
+    QVERIFY2(next.waitForFinished(patience(60s)), "it took the dead lock for a running Quillday");
     QCOMPARE(next.exitCode(), 0);
     // It took the lock over, and let it go when it ended.
     QVERIFY(!QFile::exists(dir.filePath("Quillday.lock")));
@@ -240,7 +213,7 @@ void TestProcess::lockWithoutAHolderIsTakenOver()
     QProcess next;
     next.setProcessEnvironment(environmentFor(dir));
     next.start(QStringLiteral(QUILLDAY_BINARY), {"/QNM"});
-    QVERIFY2(endsWithinAMinute(next), "it took the lock for a running Quillday's");
+    QVERIFY2(endsInTime(next), "it took the lock for a running Quillday's");
     QCOMPARE(next.exitStatus(), QProcess::NormalExit);
     QCOMPARE(next.exitCode(), 0);
     // It started as a first Quillday does, and let its lock go at the end.
@@ -255,7 +228,7 @@ void TestProcess::qnmQuitsAtOnceWhenNothingIsDue()
     QProcess p;
     p.setProcessEnvironment(environmentFor(dir));
     p.start(QStringLiteral(QUILLDAY_BINARY), {"/qnm"});
-    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(p.waitForFinished(patience(60s)));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     // The other readers ran before the option was examined, each creating

@@ -61,7 +61,7 @@ inline Child runChild(const QStringList &prefix, const QString &function, QByteA
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(prefix.first(), prefix.mid(1) + QStringList{QCoreApplication::applicationFilePath(), function});
-    if (!child.waitForStarted() || !child.waitForFinished(240000)) {
+    if (!child.waitForStarted(patience(std::chrono::seconds(30))) || !child.waitForFinished(patience(std::chrono::minutes(4)))) {
         child.kill();
         child.waitForFinished();
         output = "the child did not start or did not end: " + child.readAll();

@@ -1,6 +1,8 @@
 #pragma once
 // The real program started as a process on a temporary data folder, with its
 // window on the offscreen platform. QUILLDAY_BINARY names the program.
+#include "Patience.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -34,11 +36,11 @@ inline bool catches(qint64 pid, int signal)
     return false;
 }
 
-// Waits up to a minute for the program to end; one that does not is killed,
-// so that no run of it outlives the test.
-inline bool endsWithinAMinute(QProcess &p)
+// Waits for the program to end (a minute on an ordinary machine); one that
+// does not is killed, so that no run of it outlives the test.
+inline bool endsInTime(QProcess &p)
 {
-    if (p.waitForFinished(60000))
+    if (p.waitForFinished(patience(std::chrono::minutes(1))))
         return true;
     p.kill();
     p.waitForFinished();
@@ -53,8 +55,9 @@ inline void startWindow(QProcess &p, const QTemporaryDir &dir)
     QVERIFY(!QFile::exists(dir.filePath("QDSFile.Txt")));
     p.setProcessEnvironment(environmentFor(dir));
     p.start(QStringLiteral(QUILLDAY_BINARY));
-    QVERIFY(p.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("QDSFile.Txt")) || p.state() == QProcess::NotRunning, 60000);
+    QVERIFY(p.waitForStarted(patience(std::chrono::seconds(30))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("QDSFile.Txt")) || p.state() == QProcess::NotRunning,
+                             patience(std::chrono::minutes(1)));
     QCOMPARE(p.state(), QProcess::Running);
     QVERIFY(catches(p.processId(), SIGTERM));
 }

@@ -3,6 +3,7 @@
 // folder and settings of its own, no display, a chosen locale; message files
 // written as bytes. The test defines QUILLDAY_BINARY.
 #include "DataFiles.h"
+#include "Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,10 +48,10 @@ struct ShellProcess {
             return r;
         }
         // A command that opened a window instead would never end by itself.
-        if (!process->waitForFinished(60000)) {
+        if (!process->waitForFinished(patience(std::chrono::minutes(1)))) {
             process->kill();
             process->waitForFinished();
-            r.err = "did not end within a minute";
+            r.err = "did not end in " + QByteArray::number(patience(std::chrono::minutes(1)) / 1000) + " s";
             return r;
         }
         r.out = process->readAllStandardOutput();
@@ -96,7 +97,7 @@ struct ShellRun {
         p->setWorkingDirectory(workDir.isEmpty() ? QDir::tempPath() : workDir);
         const QStringList command = prefix + QStringList{QStringLiteral(QUILLDAY_BINARY)} + arguments;
         p->start(command.first(), command.mid(1));
-        if (!p->waitForStarted(20000)) {
+        if (!p->waitForStarted(patience(std::chrono::seconds(30)))) {
             run.failure = "did not start: " + p->errorString().toUtf8();
             return run;
         }

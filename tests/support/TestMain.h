@@ -5,6 +5,8 @@
 // something was skipped ends with the skip code, which CTest shows as "Not
 // Run" (SKIP_RETURN_CODE in tests/CMakeLists.txt, set for every test).
 // Qt Core and Qt Test only.
+#include "Patience.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
