@@ -41,10 +41,17 @@ for p in "${packages[@]}"; do
   fi
 done
 
+sudo=""
+if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
+
 if ((${#missing[@]})); then
-  sudo=""
-  if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The system's font cache, built where it is missing or out of date: without
+# it every program that draws text (openbox, the program's window) scans
+# every font at its first start, which on a loaded machine takes longer than
+# a test should have to wait. Quick when the cache is already there.
+$sudo fc-cache --system-only

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set up, build and run every test.
+# Set up, build and run every test. On a slow machine, stretch every wait of
+# the tests and CTest's limits: QUILLDAY_TEST_TIME_FACTOR=3 scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -4,19 +4,23 @@
 // into it while it is out of sight, the message dialog's frame, and Alt with
 // a letter and Ctrl+Tab in the jotter and the dialog, a window larger than
 // the screen and the error box of the start-up. Without
-// Xvfb, openbox or the X tools the program exits 77 (skipped).
+// Xvfb, openbox or the X tools the program exits 77 (skipped). Every wait is
+// for something the server, the window manager or the program does, bounded
+// by patience(): a first start on a fresh machine builds the font cache.
 #include "DataFiles.h"
 #include "TestMain.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace std::chrono_literals;
 using qd::testing::linesOf;
+using qd::testing::patience;
 using qd::testing::readFile;
 using qd::testing::rec;
 using qd::testing::Sep;
@@ -49,7 +53,7 @@ private slots:
     void startUpErrorBoxIsCentred();
 
 private:
-    QString x(const QString &tool, const QStringList &args, int timeout = 10000);
+    QString x(const QString &tool, const QStringList &args);
     // Starts the program on the preferences given; true once it runs.
     bool launchProgram(const QByteArray &prefs, const QProcessEnvironment &extra = QProcessEnvironment());
     // The program's main window once it is on the screen, or 0.
@@ -69,14 +73,14 @@ private:
     QSize m_firstSize;
 };
 
-QString TestDesktop::x(const QString &tool, const QStringList &args, int timeout)
+QString TestDesktop::x(const QString &tool, const QStringList &args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", m_display);
     p.setProcessEnvironment(env);
     p.start(tool, args);
-    if (!p.waitForFinished(timeout)) {
+    if (!p.waitForFinished(patience(30s))) {
         p.kill();
         p.waitForFinished();
         return QString();
@@ -94,10 +98,9 @@ void TestDesktop::initTestCase()
     if (!m_xvfb.waitForStarted())
         QD_CANNOT_RUN("Xvfb does not start");
     QByteArray number;
-    QElapsedTimer t;
-    t.start();
-    while (!number.contains('\n') && m_xvfb.state() == QProcess::Running && t.elapsed() < 20000) {
-        m_xvfb.waitForReadyRead(100);
+    const QDeadlineTimer deadline(patience(60s));
+    while (!number.contains('\n') && m_xvfb.state() == QProcess::Running && !deadline.hasExpired()) {
+        m_xvfb.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
         number += m_xvfb.readAllStandardOutput();
     }
     if (!number.contains('\n'))
@@ -107,10 +110,17 @@ void TestDesktop::initTestCase()
     env.insert("DISPLAY", m_display);
     env.insert("HOME", m_home.path());
     m_openbox.setProcessEnvironment(env);
-    m_openbox.start("openbox", {"--sm-disable"});
+    // Ready once it has run its start-up command, after its whole start. It
+    // announces _NET_SUPPORTED much earlier, before it has loaded its theme
+    // (and, with a cold font cache, scanned every font): a window asking to
+    // be mapped in between is never mapped at all.
+    const QString ready = m_home.filePath("openbox-ready");
+    m_openbox.start("openbox", {"--sm-disable", "--startup", QStringLiteral("touch '%1'").arg(ready)});
     QVERIFY(m_openbox.waitForStarted());
-    // Ready once it says it can activate windows, as xdotool asks it to.
-    QTRY_VERIFY_WITH_TIMEOUT(x("xprop", {"-root", "_NET_SUPPORTED"}).contains("_NET_ACTIVE_WINDOW"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready) || m_openbox.state() == QProcess::NotRunning, patience(60s));
+    QVERIFY2(m_openbox.state() == QProcess::Running, m_openbox.readAllStandardError().constData());
+    // xdotool activates windows through it.
+    QVERIFY(x("xprop", {"-root", "_NET_SUPPORTED"}).contains("_NET_ACTIVE_WINDOW"));
 }
 
 void TestDesktop::cleanupTestCase()
@@ -119,7 +129,7 @@ void TestDesktop::cleanupTestCase()
         if (p->state() == QProcess::NotRunning)
             continue;
         p->terminate();
-        if (!p->waitForFinished(5000)) {
+        if (!p->waitForFinished(patience(10s))) {
             p->kill();
             p->waitForFinished();
         }
@@ -163,9 +173,8 @@ qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFram
         return 0;
     // Looked at as soon as it is on the screen: the title and the size it
     // shows first.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000) {
+    const QDeadlineTimer deadline(patience(60s));
+    while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
         const QString found = x("xdotool", {"search", "--onlyvisible", "--classname", "^quillday$"});
         if (!found.isEmpty()) {
             const qulonglong id = found.split('\n').first().toULongLong();
@@ -184,7 +193,7 @@ qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFram
 void TestDesktop::quitProgram(qulonglong window)
 {
     x("xdotool", {"windowactivate", "--sync", QString::number(window), "key", "Escape"});
-    QVERIFY(m_program.waitForFinished(20000));
+    QVERIFY(m_program.waitForFinished(patience(60s)));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
 }
@@ -264,11 +273,9 @@ void TestDesktop::tabGoesRoundThroughTheJotter()
     QFETCH(QByteArray, jotter);
     const qulonglong id = startProgram(prefs);
     QVERIFY2(id, "the window did not show");
-    QTest::qWait(300);
     QStringList keys = {"windowactivate", "--sync", QString::number(id), "key", "--delay", "40"};
     keys << QStringList(4, "Tab") << "a" << QStringList(5, "Tab") << "b" << QStringList(5, "shift+Tab") << "c";
     x("xdotool", keys);
-    QTest::qWait(300);
     quitProgram(id);
     QCOMPARE(readFile(m_data->filePath("QDJFile.Txt")), jotter);
     QCOMPARE(readFile(m_data->filePath("QDMFile.Txt")), DailyMessages);
@@ -280,11 +287,10 @@ void TestDesktop::dialogHasATitleBarOfItsOwn()
 {
     const qulonglong main = startProgram(linesOf({"Jotter", "RunTimes", "0"}));
     QVERIFY2(main, "the window did not show");
-    QTest::qWait(300);
     x("xdotool", {"windowactivate", "--sync", QString::number(main), "key", "--delay", "40", "ctrl+Tab", "alt+a"});
     QString found;
     QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"})).isEmpty(),
-                             10000);
+                             patience(60s));
     const qulonglong dialog = found.split('\n').first().toULongLong();
     QCOMPARE(property(dialog, "_NET_FRAME_EXTENTS"), QStringLiteral("0, 0, 0, 0"));
     QVERIFY(property(dialog, "_NET_WM_WINDOW_TYPE").startsWith(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG")));
@@ -297,7 +303,8 @@ void TestDesktop::dialogHasATitleBarOfItsOwn()
     QVERIFY(!x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday v"}).contains(QString::number(main)));
     x("xdotool", {"windowactivate", "--sync", QString::number(dialog), "type", "--delay", "40", "hello"});
     x("xdotool", {"key", "Return"});
-    QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(),
+                             patience(60s));
     quitProgram(main);
     QVERIFY(readFile(m_data->filePath("QDMFile.Txt")).endsWith(Sep + "hello\r\n"));
 }
@@ -314,11 +321,12 @@ void TestDesktop::altLettersAndCtrlTabFromTheJotter()
     x("xdotool", keys);
     QString found;
     QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"})).isEmpty(),
-                             10000);
+                             patience(60s));
     const qulonglong dialog = found.split('\n').first().toULongLong();
     x("xdotool", {"windowactivate", "--sync", QString::number(dialog), "key", "--delay", "40", "alt+z", "alt+q", "h",
                   "i", "Return"});
-    QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(),
+                             patience(60s));
     quitProgram(main);
     QCOMPARE(readFile(m_data->filePath("QDJFile.Txt")), linesOf({"bnotes", ""}));
     const QByteArray messages = readFile(m_data->filePath("QDMFile.Txt"));
@@ -346,7 +354,7 @@ void TestDesktop::largeWindowKeepsItsTitleBarOnTheScreen()
     const qulonglong id = startProgram(prefs, false, scaled);
     QVERIFY2(id, "the window did not show");
     QRect frame;
-    QTRY_VERIFY_WITH_TIMEOUT((frame = frameOnScreen(id)).isValid(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((frame = frameOnScreen(id)).isValid(), patience(60s));
     const QRect screen(0, 0, 1024, 768);
     QVERIFY2(frame.top() >= 0 && frame.left() >= 0,
              qPrintable(QStringLiteral("frame at %1,%2").arg(frame.left()).arg(frame.top())));
@@ -364,16 +372,16 @@ void TestDesktop::startUpErrorBoxIsCentred()
     QVERIFY(launchProgram(linesOf({"Jotter", "FontSize", "abc", "RunTimes", "0"})));
     QString found;
     QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday$"})).isEmpty(),
-                             20000);
+                             patience(60s));
     const qulonglong box = found.split('\n').first().toULongLong();
     QRect frame;
-    QTRY_VERIFY_WITH_TIMEOUT((frame = frameOnScreen(box)).isValid(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((frame = frameOnScreen(box)).isValid(), patience(60s));
     const QPoint off = frame.center() - QPoint(512, 384);
     QVERIFY2(qAbs(off.x()) <= 16 && qAbs(off.y()) <= 16,
              qPrintable(QStringLiteral("the box's middle %1,%2 off the screen's").arg(off.x()).arg(off.y())));
     x("xdotool", {"windowactivate", "--sync", QString::number(box), "key", "Return"});
     QTRY_VERIFY_WITH_TIMEOUT(
-        !(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday v"})).isEmpty(), 20000);
+        !(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday v"})).isEmpty(), patience(60s));
     quitProgram(found.split('\n').first().toULongLong());
 }
 
