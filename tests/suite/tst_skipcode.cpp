@@ -2,14 +2,21 @@
 // that CTest lists it as not run: whether the case says so with
 // QD_CANNOT_RUN or with a plain QSKIP, in initTestCase or in one data row.
 // A failure still counts as a failure. And CTest reads 77 as "skipped" for
-// every test the build registers.
+// every test the build registers, which this test asks a CTest of its own,
+// away from the log of the suite's run under way.
+#include "FileWatch.h"
 #include "TestMain.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
+using namespace std::chrono_literals;
 using namespace qd::testing;
 
 namespace {
@@ -17,6 +24,25 @@ namespace {
 const char *const ModeVar = "QUILLDAY_SKIPCODE_MODE";
 
 QString mode() { return qEnvironmentVariable(ModeVar); }
+
+// Copies the build's CTest files into the folder `to`, each at its place: a
+// CTest run there lists the same tests, and writes its log (which every run
+// of CTest starts afresh, even one that only lists) there, not into the
+// log of the suite's own run in the build's Testing folder.
+bool copyTestFiles(const QString &build, const QString &to)
+{
+    const QDir from(build);
+    int copied = 0;
+    QDirIterator it(build, {QStringLiteral("CTestTestfile.cmake")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = QDir(to).filePath(from.relativeFilePath(source));
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
+            return false;
+        ++copied;
+    }
+    return copied > 0;
+}
 
 } // namespace
 
@@ -92,7 +118,7 @@ void TestSkipCode::exitCode()
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QCoreApplication::applicationFilePath(), arguments);
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY(p.waitForFinished(patience(60s)));
     const QByteArray output = p.readAll();
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY2(p.exitCode() == code, output.constData());
@@ -100,12 +126,27 @@ void TestSkipCode::exitCode()
     QCOMPARE(output.count("Finished testing of Sample"), arguments.contains("-o") ? 0 : 1);
 }
 
-// Every test, whichever folder registers it, is shown as skipped on 77.
+// Every test, whichever folder registers it, is shown as skipped on 77. The
+// log of the suite's run, which may be the run of this very test, stays whole.
 void TestSkipCode::everyTestReadsTheSkipCode()
 {
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    QVERIFY2(copyTestFiles(QStringLiteral(QUILLDAY_BUILD_DIR), own.path()), "the build's CTest files could not be copied");
+    // The suite's CTest writes its log (LastTest.log, LastTest.log.tmp
+    // while the run goes on) from its start to its end: a log file opened,
+    // created or renamed there now is another CTest's.
+    const QString suiteLogs = QStringLiteral(QUILLDAY_BUILD_DIR "/Testing/Temporary");
+    QVERIFY(QDir().mkpath(suiteLogs));
+    FileWatch suiteLog(suiteLogs, IN_OPEN | IN_CREATE | IN_MOVED_TO);
+    QVERIFY(suiteLog.isValid());
+
     QProcess ctest;
-    ctest.start(QStringLiteral(QUILLDAY_CTEST), {"--test-dir", QStringLiteral(QUILLDAY_BUILD_DIR), "--show-only=json-v1"});
-    QVERIFY(ctest.waitForFinished(60000));
+    ctest.start(QStringLiteral(QUILLDAY_CTEST), {"--test-dir", own.path(), "--show-only=json-v1"});
+    QVERIFY(ctest.waitForFinished(patience(60s)));
+    QCOMPARE(ctest.exitCode(), 0);
+    const QStringList touched = suiteLog.seen().filter(QRegularExpression(QStringLiteral("^LastTest")));
+    QVERIFY2(touched.isEmpty(), qPrintable(touched.join(", ")));
     const QJsonArray tests = QJsonDocument::fromJson(ctest.readAllStandardOutput()).object().value("tests").toArray();
     QVERIFY(tests.size() > 20);
     QStringList without;
