@@ -9,11 +9,14 @@
 #include "DataFiles.h"
 #include "Isolation.h"
 #include "LoginStart.h"
+#include "OneDay.h"
 #include "ShellRun.h"
 
 #include <QDir>
 #include <QLockFile>
 #include <QtTest>
+
+#include <functional>
 
 using namespace qd;
 using namespace qd::testing;
@@ -21,9 +24,11 @@ using namespace qd::testing;
 namespace {
 
 using Files = QMap<QString, QByteArray>;
+// A case's files, for the day it runs on: the real program reads the real
+// clock, so the dates in the files are days from the one it sees.
+using FilesOn = std::function<Files(QDate today)>;
+using MessagesOn = std::function<QByteArray(QDate today)>;
 
-// The real clock: the program started as a process reads it.
-const QDate Today = QDate::currentDate();
 QByteArray dateText(QDate d) { return d.toString(QStringLiteral("dd/MM/yyyy")).toLatin1(); }
 
 Files earlierRun(const QByteArray &messages, QDate lastQuit)
@@ -35,14 +40,33 @@ Files earlierRun(const QByteArray &messages, QDate lastQuit)
             {SchFileName, defaultSchemeFile()}};
 }
 
-void put(const QString &dir, const Files &files)
+// The files of an earlier run that last quit daysAgo days before today.
+FilesOn earlierRun(MessagesOn messages, int daysAgo)
+{
+    return [=](QDate today) { return earlierRun(messages(today), today.addDays(-daysAgo)); };
+}
+
+QByteArray nothingDue(QDate today)
+{
+    return rec("N" + dateText(today.addDays(3)), "later") +
+           rec("M" + QByteArray::number(today.addMonths(1).month()), "next month");
+}
+
+QByteArray oneDue(QDate today) { return nothingDue(today) + rec("N" + dateText(today), "due today"); }
+
+QByteArray laterOnly(QDate today) { return rec("N" + dateText(today.addDays(3)), "later"); }
+
+bool put(const QString &dir, const Files &files)
 {
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        if (it.value() == "<folder>")
-            QVERIFY(QDir(dir).mkdir(it.key()));
-        else
+        if (it.value() == "<folder>") {
+            if (!QDir(dir).mkdir(it.key()))
+                return false;
+        } else {
             writeFile(QDir(dir).filePath(it.key()), it.value());
+        }
     }
+    return true;
 }
 
 // What the real program says where its normal start needs a display.
@@ -59,7 +83,56 @@ ShellRun noDisplay(const QString &dir, const QString &configHome)
     return run;
 }
 
+const DateForms &britishForms()
+{
+    static const DateForms forms = DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    return forms;
+}
+
+// What each of the three ways of deciding did with one case's files.
+struct Decisions {
+    bool setUp = false;
+    bool coreEnds = false;
+    QString coreChanged;   // what the core's decision changed in its folder
+    bool windowEndsQuietly = false;
+    ShellResult program;
+    QString programChanged;
+};
+
+Decisions decide(const Files &files, const QStringList &args, QDate today)
+{
+    Decisions d;
+    QTemporaryDir decided, real, config;
+    if (!put(decided.path(), files) || !put(real.path(), files))
+        return d;
+    d.setUp = true;
+    const FolderSnapshot before = FolderSnapshot::take(decided.path());
+
+    // The decision, with the core alone.
+    d.coreEnds = loginStartEnds(decided.path(), args, QDateTime(today, QTime(8, 30)), britishForms());
+    d.coreChanged = FolderSnapshot::take(decided.path()).differencesFrom(before);
+
+    // The whole start-up through the window: it ends by an option with no
+    // box and no file changed exactly in the cases the decision quits.
+    {
+        AppFixture fx;
+        put(fx.folder(), files);
+        fx.clock.set(QDateTime(today, QTime(8, 30)));
+        TMF &mf = fx.start(args);
+        d.windowEndsQuietly = mf.endedAtStart() && fx.prompter.shown.empty() &&
+                              FolderSnapshot::take(fx.folder()) == before;
+        fx.stop();
+    }
+
+    // The real program with no display.
+    d.program = noDisplay(real.path(), config.path())(args);
+    d.programChanged = FolderSnapshot::take(real.path()).differencesFrom(before);
+    return d;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FilesOn)
 
 class TestLoginStart : public QObject {
     Q_OBJECT
@@ -72,75 +145,70 @@ private slots:
 
 void TestLoginStart::pathsAgree_data()
 {
-    QTest::addColumn<Files>("files");
+    QTest::addColumn<FilesOn>("files");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("quitsAtOnce");
 
-    const QDate yesterday = Today.addDays(-1);
-    const QByteArray nothingDue = rec("N" + dateText(Today.addDays(3)), "later") + rec("M" + QByteArray::number(Today.addMonths(1).month()), "next month");
-    const QByteArray oneDue = nothingDue + rec("N" + dateText(Today), "due today");
+    const int yesterday = 1, today = 0; // the last quit, in days before today
 
     QTest::newRow("/QNM, nothing due") << earlierRun(nothingDue, yesterday) << QStringList{"/QNM"} << true;
     QTest::newRow("/qnm in small letters, among others") << earlierRun(nothingDue, yesterday)
                                                          << QStringList{"-x", "/qnm", "whatever"} << true;
     QTest::newRow("/QNM, one message due") << earlierRun(oneDue, yesterday) << QStringList{"/QNM"} << false;
-    QTest::newRow("/P, last quit today") << earlierRun(oneDue, Today) << QStringList{"/P"} << true;
+    QTest::newRow("/P, last quit today") << earlierRun(oneDue, today) << QStringList{"/P"} << true;
     QTest::newRow("/P, last quit yesterday") << earlierRun(nothingDue, yesterday) << QStringList{"/P"} << false;
     QTest::newRow("/P /QNM at login, first start of the day, nothing due")
         << earlierRun(nothingDue, yesterday) << QStringList{"/P", "/QNM"} << true;
     QTest::newRow("/P /QNM at login, first start of the day, one due")
         << earlierRun(oneDue, yesterday) << QStringList{"/P", "/QNM"} << false;
-    QTest::newRow("no option") << earlierRun(nothingDue, Today) << QStringList{} << false;
-    QTest::newRow("look-alike options") << earlierRun(nothingDue, Today) << QStringList{"/QNM:", "-P", "QNM"} << false;
+    QTest::newRow("no option") << earlierRun(nothingDue, today) << QStringList{} << false;
+    QTest::newRow("look-alike options") << earlierRun(nothingDue, today) << QStringList{"/QNM:", "-P", "QNM"} << false;
     for (const QString &name : {MessFileName, PrefFileName, JotFileName, SchFileName}) {
-        Files files = earlierRun(nothingDue, Today);
-        files.remove(name);
-        QTest::addRow("%s missing", qPrintable(name)) << files << QStringList{"/P", "/QNM"} << false;
-        files.insert(name, "<folder>");
-        QTest::addRow("%s unreadable (a folder)", qPrintable(name)) << files << QStringList{"/P", "/QNM"} << false;
+        const FilesOn files = earlierRun(nothingDue, today);
+        QTest::addRow("%s missing", qPrintable(name)) << FilesOn([=](QDate day) {
+            Files f = files(day);
+            f.remove(name);
+            return f;
+        }) << QStringList{"/P", "/QNM"} << false;
+        QTest::addRow("%s unreadable (a folder)", qPrintable(name)) << FilesOn([=](QDate day) {
+            Files f = files(day);
+            f.insert(name, "<folder>");
+            return f;
+        }) << QStringList{"/P", "/QNM"} << false;
     }
-    QTest::newRow("a record in error") << earlierRun(nothingDue + rec("Mnine", "bad"), Today)
-                                       << QStringList{"/QNM"} << false;
+    QTest::newRow("a record in error")
+        << earlierRun([](QDate day) { return nothingDue(day) + rec("Mnine", "bad"); }, today) << QStringList{"/QNM"}
+        << false;
     QTest::newRow("a record in error after a due one")
-        << earlierRun(oneDue + rec("Y31/02/2000", "bad"), Today) << QStringList{"/P"} << false;
-    Files badValue = earlierRun(nothingDue, Today);
-    badValue[PrefFileName] = linesOf({"FontSize", "big", "PassiveDate", dateText(Today)});
-    QTest::newRow("a bad preferences value") << badValue << QStringList{"/P"} << false;
-    QTest::newRow("an empty message file, nothing due") << Files{{MessFileName, ""}, {PrefFileName, ""}, {JotFileName, ""}, {SchFileName, ""}}
-                                                        << QStringList{"/QNM"} << true;
+        << earlierRun([](QDate day) { return oneDue(day) + rec("Y31/02/2000", "bad"); }, today) << QStringList{"/P"}
+        << false;
+    QTest::newRow("a bad preferences value") << FilesOn([=](QDate day) {
+        Files f = earlierRun(nothingDue, today)(day);
+        f[PrefFileName] = linesOf({"FontSize", "big", "PassiveDate", dateText(day)});
+        return f;
+    }) << QStringList{"/P"} << false;
+    QTest::newRow("an empty message file, nothing due") << FilesOn([](QDate) {
+        return Files{{MessFileName, ""}, {PrefFileName, ""}, {JotFileName, ""}, {SchFileName, ""}};
+    }) << QStringList{"/QNM"} << true;
 }
 
+// The real program quits with 0 at once, or takes the normal start, which
+// says that it cannot begin without a display. Either way it wrote nothing.
 void TestLoginStart::pathsAgree()
 {
-    QFETCH(Files, files);
+    QFETCH(FilesOn, files);
     QFETCH(QStringList, args);
     QFETCH(bool, quitsAtOnce);
 
-    // The decision, with the core alone.
-    QTemporaryDir decided;
-    put(decided.path(), files);
-    const FolderSnapshot before = FolderSnapshot::take(decided.path());
-    const DateForms forms = DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    QCOMPARE(loginStartEnds(decided.path(), args, QDateTime(Today, QTime(8, 30)), forms), quitsAtOnce);
-    QCOMPARE(FolderSnapshot::take(decided.path()), before);
+    Decisions d;
+    const QDate today = onOneDay([&](QDate day) { d = decide(files(day), args, day); });
+    QVERIFY2(today.isValid(), "the date changed twice while the case ran");
+    QVERIFY2(d.setUp, "the files could not be put in place");
 
-    // The whole start-up through the window: it ends by an option with no
-    // box and no file changed exactly in the cases the decision quits.
-    AppFixture fx;
-    put(fx.folder(), files);
-    fx.clock.set(QDateTime(Today, QTime(8, 30)));
-    TMF &mf = fx.start(args);
-    const bool quietEnd = mf.endedAtStart() && fx.prompter.shown.empty()
-                          && FolderSnapshot::take(fx.folder()) == before;
-    QCOMPARE(quietEnd, quitsAtOnce);
-    fx.stop();
-
-    // The real program with no display: it quits with 0 at once, or takes the
-    // normal start, which says that it cannot begin without a display. Either
-    // way it wrote nothing.
-    QTemporaryDir real, config;
-    put(real.path(), files);
-    const ShellResult r = noDisplay(real.path(), config.path())(args);
+    QCOMPARE(d.coreEnds, quitsAtOnce);
+    QVERIFY2(d.coreChanged.isEmpty(), qPrintable(d.coreChanged));
+    QCOMPARE(d.windowEndsQuietly, quitsAtOnce);
+    const ShellResult &r = d.program;
     if (quitsAtOnce) {
         QCOMPARE(r.code, 0); // a crash is -2
         QVERIFY2(r.err.isEmpty(), r.err.constData());
@@ -148,7 +216,7 @@ void TestLoginStart::pathsAgree()
         QCOMPARE(r.err, NoDisplay);
         QCOMPARE(r.code, 1);
     }
-    QCOMPARE(FolderSnapshot::take(real.path()), before);
+    QVERIFY2(d.programChanged.isEmpty(), qPrintable(d.programChanged));
 }
 
 // As root every file can be read; as a normal user a file of mode 000
@@ -157,35 +225,36 @@ void TestLoginStart::unreadableFileAsANormalUser()
 {
     if (isRoot())
         RUN_IN_CHILD(normalUserPrefix());
+    // The decision takes the date as given: any day will do.
+    const QDate today = QDate::currentDate();
     QTemporaryDir dir;
-    const QDate yesterday = Today.addDays(-1);
-    put(dir.path(), earlierRun(rec("N" + dateText(Today.addDays(3)), "later"), yesterday));
-    const DateForms forms = DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    QVERIFY(loginStartEnds(dir.path(), {"/QNM"}, QDateTime(Today, QTime(8, 30)), forms));
+    QVERIFY(put(dir.path(), earlierRun(laterOnly, 1)(today)));
+    QVERIFY(loginStartEnds(dir.path(), {"/QNM"}, QDateTime(today, QTime(8, 30)), britishForms()));
     for (const QString &name : {MessFileName, PrefFileName, JotFileName, SchFileName}) {
         const QString path = QDir(dir.path()).filePath(name);
         QVERIFY(QFile::setPermissions(path, {}));
-        QVERIFY2(!loginStartEnds(dir.path(), {"/QNM"}, QDateTime(Today, QTime(8, 30)), forms), qPrintable(name));
+        QVERIFY2(!loginStartEnds(dir.path(), {"/QNM"}, QDateTime(today, QTime(8, 30)), britishForms()), qPrintable(name));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 }
 
 // A lock file, of a running Quillday or a stale one, is the normal start's
 // to judge: it tells the user of the running one, or takes the stale one over.
+// (Whatever the date, the real program takes the normal start here.)
 void TestLoginStart::lockedFolderTakesTheNormalStart()
 {
+    const QDate today = QDate::currentDate();
     QTemporaryDir dir, config;
-    put(dir.path(), earlierRun(rec("N" + dateText(Today.addDays(3)), "later"), Today));
-    const DateForms forms = DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    QVERIFY(loginStartEnds(dir.path(), {"/P"}, QDateTime(Today, QTime(8, 30)), forms));
+    QVERIFY(put(dir.path(), earlierRun(laterOnly, 0)(today)));
+    QVERIFY(loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
     {
         QLockFile running(QDir(dir.path()).filePath(LockFileName));
         QVERIFY(running.tryLock(0));
-        QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(Today, QTime(8, 30)), forms));
+        QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
         QCOMPARE(noDisplay(dir.path(), config.path())({"/P"}).err, NoDisplay);
     }
     writeFile(QDir(dir.path()).filePath(LockFileName), "99999999\nquillday\nnowhere\n");
-    QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(Today, QTime(8, 30)), forms));
+    QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
 }
 
 QD_TEST_MAIN(QApplication, TestLoginStart)
