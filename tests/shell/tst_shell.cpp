@@ -382,7 +382,11 @@ void TestShell::exportedCalendarIsWellFormed()
     const QByteArray longText = QByteArray("A long one: ") + QByteArray("\xe9\x80 caf\xe9 ").repeated(20);
     writeMessages(dataDir(), {record("D", "commas, semicolons; a back\\slash"), record("D", "a\nline feed and \x01 a control"),
                               record("N15/03/2025", longText), record("M13", "left out")});
+    // Whole seconds, as the stamps are written.
+    QDateTime started = QDateTime::currentDateTimeUtc();
+    started.setTime(QTime(started.time().hour(), started.time().minute(), started.time().second()));
     const ShellResult r = shell()({"--export-ics", "-"});
+    const QDateTime finished = QDateTime::currentDateTimeUtc();
     QCOMPARE(r.code, 0);
 
     // Every physical line: CR LF, at most 75 octets, whole UTF-8 on its own.
@@ -398,7 +402,7 @@ void TestShell::exportedCalendarIsWellFormed()
     QCOMPARE(content.count("BEGIN:VEVENT"), 3);
     QCOMPARE(content.count("TRANSP:TRANSPARENT"), 3);
 
-    // The time stamp is the program's clock, in UTC.
+    // The time stamp is the program's clock, in UTC, while it ran.
     const QRegularExpression stamp("^DTSTAMP:(\\d{8}T\\d{6})Z$");
     int stamps = 0;
     for (const QByteArray &line : content) {
@@ -408,7 +412,7 @@ void TestShell::exportedCalendarIsWellFormed()
         ++stamps;
         QDateTime when = QDateTime::fromString(m.captured(1), "yyyyMMdd'T'HHmmss");
         when.setTimeSpec(Qt::UTC);
-        QVERIFY2(qAbs(when.secsTo(QDateTime::currentDateTimeUtc())) < 120, line.constData());
+        QVERIFY2(when >= started && when <= finished, line.constData());
     }
     QCOMPARE(stamps, 3);
 
