@@ -9,6 +9,7 @@
 #include "DataFiles.h"
 #include "PrivateCups.h"
 #include "TestMain.h"
+#include "XDesktop.h"
 
 #include <QDir>
 #include <QProcess>
@@ -22,7 +23,8 @@ using namespace qd::testing;
 
 namespace {
 
-const QStringList XTools = {"Xvfb", "openbox", "xdotool", "xprop"};
+// Besides the server and the window manager.
+const QStringList XTools = {"xdotool"};
 const int Generous = patience(60s); // ms: a slow, loaded machine still makes it
 
 const QByteArray Messages = rec("D", "Call the bank") + rec("N01/01/2001", "long ago") + rec("D", "Pay 50% & tip");
@@ -50,7 +52,7 @@ private:
     // own (LOCPATH), as the machine may have none but C; empty if they
     // cannot be built here.
     QString locales();
-    QString x(const QString &tool, const QStringList &args);
+    QString x(const QString &tool, const QStringList &args) { return m_desktop.x(tool, args); }
     // The first visible window whose title matches, once there is one; 0 if
     // none came.
     qulonglong waitForWindow(const QString &title);
@@ -68,8 +70,8 @@ private:
     PrivateCups m_cups;
     QTemporaryDir m_install;
     QString m_program;
-    QProcess m_xvfb, m_openbox, m_quillday;
-    QString m_display;
+    XDesktop m_desktop;
+    QProcess m_quillday;
     std::unique_ptr<QTemporaryDir> m_data;
     QTemporaryDir m_locales;
     bool m_localesBuilt = false;
@@ -89,21 +91,6 @@ QString TestInstalledPrint::locales()
         }
     }
     return m_locales.isValid() && QDir(m_locales.path()).exists() ? m_locales.path() : QString();
-}
-
-QString TestInstalledPrint::x(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
-    p.setProcessEnvironment(env);
-    p.start(tool, args);
-    if (!p.waitForFinished(Generous)) {
-        p.kill();
-        p.waitForFinished();
-        return QString();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
 void TestInstalledPrint::initTestCase()
@@ -126,40 +113,23 @@ void TestInstalledPrint::initTestCase()
     m_program = m_install.filePath("bin/quillday");
     QVERIFY(QFileInfo(m_program).isExecutable());
 
-    // A display of its own: the server picks a free number and says which.
-    m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!m_xvfb.waitForStarted())
-        QD_CANNOT_RUN("Xvfb does not start");
-    QByteArray number;
-    QDeadlineTimer serving(Generous);
-    while (!number.contains('\n') && m_xvfb.state() == QProcess::Running && !serving.hasExpired()) {
-        m_xvfb.waitForReadyRead(100);
-        number += m_xvfb.readAllStandardOutput();
-    }
-    if (!number.contains('\n'))
-        QD_CANNOT_RUN("Xvfb found no display to serve");
-    m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
-    env.insert("HOME", m_install.path());
-    m_openbox.setProcessEnvironment(env);
-    m_openbox.start("openbox", {"--sm-disable"});
-    QVERIFY(m_openbox.waitForStarted());
-    // Ready once it says it can activate windows, as xdotool asks it to.
-    QTRY_VERIFY_WITH_TIMEOUT(x("xprop", {"-root", "_NET_SUPPORTED"}).contains("_NET_ACTIVE_WINDOW"), Generous);
+    // A display of its own, managed by openbox.
+    const QString notThere = m_desktop.start(&cannotRun);
+    if (cannotRun)
+        QD_CANNOT_RUN(notThere.toLocal8Bit());
+    QVERIFY2(notThere.isEmpty(), qPrintable(notThere));
 }
 
 void TestInstalledPrint::cleanupTestCase()
 {
-    for (QProcess *p : {&m_quillday, &m_openbox, &m_xvfb}) {
-        if (p->state() == QProcess::NotRunning)
-            continue;
-        p->terminate();
-        if (!p->waitForFinished(patience(10s))) {
-            p->kill();
-            p->waitForFinished();
+    if (m_quillday.state() != QProcess::NotRunning) {
+        m_quillday.terminate();
+        if (!m_quillday.waitForFinished(patience(10s))) {
+            m_quillday.kill();
+            m_quillday.waitForFinished();
         }
     }
+    m_desktop.stop();
     m_cups.stop();
 }
 
@@ -209,7 +179,7 @@ qulonglong TestInstalledPrint::startProgram(const QProcessEnvironment &extra)
     for (const QString &name : env.keys())
         if (name.startsWith("QT_") || name.startsWith("LD_") || name == "WAYLAND_DISPLAY")
             env.remove(name);
-    env.insert("DISPLAY", m_display);
+    env.insert("DISPLAY", m_desktop.display());
     env.insert("QUILLDAY_DATA_DIR", m_data->path());
     env.insert("XDG_CONFIG_HOME", m_data->filePath("config"));
     env.insert("XDG_RUNTIME_DIR", m_install.path());

@@ -9,6 +9,7 @@
 // by patience(): a first start on a fresh machine builds the font cache.
 #include "DataFiles.h"
 #include "TestMain.h"
+#include "XDesktop.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,7 +29,8 @@ using qd::testing::writeFile;
 
 namespace {
 
-const QStringList Tools = {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"};
+// Besides the server and the window manager.
+const QStringList Tools = {"xdotool", "xwininfo"};
 
 // Daily messages fall on every day: Print shows.
 const QByteArray DailyMessages = rec("D", "bins") + rec("D", "post");
@@ -53,7 +55,7 @@ private slots:
     void startUpErrorBoxIsCentred();
 
 private:
-    QString x(const QString &tool, const QStringList &args);
+    QString x(const QString &tool, const QStringList &args) { return m_desktop.x(tool, args); }
     // Starts the program on the preferences given; true once it runs.
     bool launchProgram(const QByteArray &prefs, const QProcessEnvironment &extra = QProcessEnvironment());
     // The program's main window once it is on the screen, or 0.
@@ -65,75 +67,32 @@ private:
     // Where the window manager put the window, its frame included.
     QRect frameOnScreen(qulonglong window);
 
-    QProcess m_xvfb, m_openbox, m_program;
-    QString m_display;
-    QTemporaryDir m_home;
+    qd::testing::XDesktop m_desktop;
+    QProcess m_program;
     std::unique_ptr<QTemporaryDir> m_data;
     QString m_firstTitle;
     QSize m_firstSize;
 };
-
-QString TestDesktop::x(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
-    p.setProcessEnvironment(env);
-    p.start(tool, args);
-    if (!p.waitForFinished(patience(30s))) {
-        p.kill();
-        p.waitForFinished();
-        return QString();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
 
 void TestDesktop::initTestCase()
 {
     for (const QString &tool : Tools)
         if (QStandardPaths::findExecutable(tool).isEmpty())
             QD_CANNOT_RUN(qPrintable(tool + " is not installed (scripts/setup.sh installs it)"));
-    // A display of its own: the server picks a free number and says which.
-    m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!m_xvfb.waitForStarted())
-        QD_CANNOT_RUN("Xvfb does not start");
-    QByteArray number;
-    const QDeadlineTimer deadline(patience(60s));
-    while (!number.contains('\n') && m_xvfb.state() == QProcess::Running && !deadline.hasExpired()) {
-        m_xvfb.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        number += m_xvfb.readAllStandardOutput();
-    }
-    if (!number.contains('\n'))
-        QD_CANNOT_RUN("Xvfb found no display to serve");
-    m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
-    env.insert("HOME", m_home.path());
-    m_openbox.setProcessEnvironment(env);
-    // Ready once it has run its start-up command, after its whole start. It
-    // announces _NET_SUPPORTED much earlier, before it has loaded its theme
-    // (and, with a cold font cache, scanned every font): a window asking to
-    // be mapped in between is never mapped at all.
-    const QString ready = m_home.filePath("openbox-ready");
-    m_openbox.start("openbox", {"--sm-disable", "--startup", QStringLiteral("touch '%1'").arg(ready)});
-    QVERIFY(m_openbox.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready) || m_openbox.state() == QProcess::NotRunning, patience(60s));
-    QVERIFY2(m_openbox.state() == QProcess::Running, m_openbox.readAllStandardError().constData());
-    // xdotool activates windows through it.
-    QVERIFY(x("xprop", {"-root", "_NET_SUPPORTED"}).contains("_NET_ACTIVE_WINDOW"));
+    bool cannotRun = false;
+    const QString why = m_desktop.start(&cannotRun);
+    if (cannotRun)
+        QD_CANNOT_RUN(why.toLocal8Bit());
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void TestDesktop::cleanupTestCase()
 {
-    for (QProcess *p : {&m_program, &m_openbox, &m_xvfb}) {
-        if (p->state() == QProcess::NotRunning)
-            continue;
-        p->terminate();
-        if (!p->waitForFinished(patience(10s))) {
-            p->kill();
-            p->waitForFinished();
-        }
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished();
     }
+    m_desktop.stop();
 }
 
 void TestDesktop::init()
@@ -154,8 +113,7 @@ void TestDesktop::cleanup()
 bool TestDesktop::launchProgram(const QByteArray &prefs, const QProcessEnvironment &extra)
 {
     writeFile(m_data->filePath("QDPFile.Txt"), prefs);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
+    QProcessEnvironment env = m_desktop.environment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("QUILLDAY_DATA_DIR", m_data->path());
     env.insert("XDG_CONFIG_HOME", m_data->filePath("config"));
@@ -163,6 +121,9 @@ bool TestDesktop::launchProgram(const QByteArray &prefs, const QProcessEnvironme
     for (const QString &name : extra.keys())
         env.insert(name, extra.value(name));
     m_program.setProcessEnvironment(env);
+    // Nothing left in a pipe that no one reads while the first frame is watched.
+    m_program.setStandardOutputFile(QProcess::nullDevice());
+    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_program.start(QStringLiteral(QUILLDAY_BINARY));
     return m_program.waitForStarted();
 }
