@@ -100,7 +100,7 @@ QByteArray TestShellKhal::khal(const QStringList &arguments)
     env.insert("TZ", "UTC");
     p.setProcessEnvironment(env);
     p.start(m_khal, QStringList{"-c", path("khal.conf")} + arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(patience(std::chrono::minutes(2))) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         p.kill();
         p.waitForFinished();
         QTest::qFail(qPrintable("khal " + arguments.join(' ') + " failed: " + p.readAllStandardError()), __FILE__, __LINE__);

@@ -136,7 +136,7 @@ TerminalRun onTerminal(const ShellRun &run, const QStringList &arguments)
     p.setStandardOutputFile(QString::fromLocal8Bit(slaveName));
     p.setStandardErrorFile(QString::fromLocal8Bit(slaveName));
     p.start(QStringLiteral(QUILLDAY_BINARY), arguments);
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(patience(std::chrono::minutes(1)));
     // Read as it comes, so that the terminal's buffer never fills.
     while (p.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         result.screen += drain(master);
