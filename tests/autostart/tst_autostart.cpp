@@ -765,7 +765,7 @@ void TestAutostart::onAndOffAtOnce()
         }
     }
     done = true;
-    QVERIFY(other->wait(QDeadlineTimer(240000)));
+    QVERIFY(other->wait(QDeadlineTimer(patience(std::chrono::minutes(4)))));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
     // Nothing of the program's own is left beside the entry.
     QFile::remove(QString::fromLocal8Bit(spare));

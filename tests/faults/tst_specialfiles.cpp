@@ -137,7 +137,7 @@ void TestSpecialFiles::windowStartReportsAndEnds()
     const QStringList command = Bounded + QStringList{QStringLiteral(QUILLDAY_BINARY)} + arguments;
     p.start(command.first(), command.mid(1));
     QVERIFY(p.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(catches(p.processId(), SIGTERM), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(catches(p.processId(), SIGTERM), patience(std::chrono::minutes(1)));
     p.terminate();
     QVERIFY2(endsInTime(p), "it hung on the file");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);

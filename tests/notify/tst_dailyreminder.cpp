@@ -206,7 +206,7 @@ void TestDailyReminder::unitsPassVerify()
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(analyze, QStringList{QStringLiteral("verify"), QStringLiteral("--user")} + units);
-        const bool ended = p.waitForFinished(120000);
+        const bool ended = p.waitForFinished(patience(std::chrono::minutes(2)));
         output = p.readAll();
         return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };

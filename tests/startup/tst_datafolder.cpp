@@ -116,7 +116,7 @@ void TestDataFolder::windowWithoutAHomeWritesNothing()
 {
     ShellProcess p = program(QString(), "share", true).start({});
     QVERIFY2(p.process, p.failure.constData());
-    QTRY_VERIFY_WITH_TIMEOUT(catches(p.process->processId(), SIGTERM), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(catches(p.process->processId(), SIGTERM), patience(std::chrono::minutes(1)));
     p.process->terminate();
     const ShellResult r = p.finish();
     QCOMPARE(r.code, 0);

@@ -5,6 +5,8 @@
 // it arrived and which emits the service's signals on request. The real
 // program reaches them through DBUS_SESSION_BUS_ADDRESS (addTo), a test's own
 // code through connection(). Qt Core, Qt D-Bus and Qt Test.
+#include "Patience.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -28,14 +30,14 @@ inline void endProcess(QProcess &process)
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
-    if (!process.waitForFinished(30000)) {
+    if (!process.waitForFinished(patience(std::chrono::seconds(30)))) {
         process.kill();
         process.waitForFinished();
     }
 }
 
 // Waits until done() holds, for at most bound; whether it came to hold.
-inline bool waitUntil(const std::function<bool()> &done, int boundMs = 30000)
+inline bool waitUntil(const std::function<bool()> &done, int boundMs = patience(std::chrono::seconds(30)))
 {
     QDeadlineTimer deadline(boundMs);
     while (!done()) {
@@ -53,11 +55,11 @@ public:
         m_daemon.setProgram(QStringLiteral("dbus-daemon"));
         m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--print-address"), QStringLiteral("--nofork")});
         m_daemon.start();
-        if (!m_daemon.waitForStarted(30000)) {
+        if (!m_daemon.waitForStarted(patience(std::chrono::seconds(30)))) {
             m_failure = "dbus-daemon did not start (scripts/setup.sh installs it): " + m_daemon.errorString().toUtf8();
             return;
         }
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(patience(std::chrono::seconds(30)));
         while (!m_daemon.canReadLine() && m_daemon.state() == QProcess::Running && !deadline.hasExpired())
             m_daemon.waitForReadyRead(100);
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -121,7 +123,7 @@ public:
         bus.addTo(env);
         m_process.setProcessEnvironment(env);
         m_process.start(python, arguments);
-        const bool up = m_process.waitForStarted(30000) && waitUntil([&] {
+        const bool up = m_process.waitForStarted(patience(std::chrono::seconds(30))) && waitUntil([&] {
             return m_process.state() != QProcess::Running
                 || (m_bus.interface() && m_bus.interface()->isServiceRegistered(Name));
         });
@@ -185,7 +187,7 @@ private:
                 continue;
             QProcess p;
             p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
-            if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            if (p.waitForFinished(patience(std::chrono::minutes(1))) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
                 return candidate;
         }
         return QString();

@@ -50,7 +50,7 @@ public:
                                    .arg(systemd);
         const QStringList command = privateMountPrefix() + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script};
         m_manager.start(command.first(), command.mid(1));
-        if (!m_manager.waitForStarted(30000)) {
+        if (!m_manager.waitForStarted(patience(std::chrono::seconds(30)))) {
             m_failure = "unshare did not start: " + m_manager.errorString().toUtf8();
             return;
         }
@@ -61,7 +61,7 @@ public:
             QProcess probe;
             probe.setProcessEnvironment(env);
             probe.start(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=Version")});
-            return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+            return probe.waitForFinished(patience(std::chrono::seconds(30))) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
         });
         if (!up || m_manager.state() != QProcess::Running)
             m_failure = "the user manager did not come up ("
@@ -102,7 +102,7 @@ public:
         addTo(env);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("systemctl"), QStringList{QStringLiteral("--user")} + arguments);
-        p.waitForFinished(60000);
+        p.waitForFinished(patience(std::chrono::minutes(1)));
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     }
 
