@@ -10,6 +10,8 @@
 // or with the test program should it crash. None reads the user's files
 // (HOME and the XDG folders point into the test's folder, proxies are unset)
 // or talks to anything but 127.0.0.1. Qt Core, Qt Network and Qt Test.
+#include "Patience.h"
+
 #include <QDate>
 #include <QList>
 #include <QProcess>
@@ -22,8 +24,8 @@
 namespace qd::testing {
 
 // The longest a step of the harness waits for a server or a tool: generous
-// for an ordinary machine. The one place to stretch every bound.
-inline int syncPatience(std::chrono::milliseconds base) { return int(base.count()); }
+// for an ordinary machine, stretched by the suite's time factor.
+inline int syncPatience(std::chrono::milliseconds base) { return patience(base); }
 
 // What a tool did: its exit code (-1: it crashed, did not start or did not
 // end in time, for the reason in failure) and its output.

@@ -416,7 +416,7 @@ void TestLayoutFit::listKeepsThePlace()
     if (edit != "remove")
         QVERIFY(mf.AMListModel->display(shown).endsWith(QStringLiteral(" > edited")));
     // And it stays there once the whole list is laid out.
-    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), testing::patience(std::chrono::seconds(20)));
     QVERIFY(laidOutInView(mf.AMList, shown));
 }
 
@@ -451,7 +451,7 @@ void TestLayoutFit::editedLineInSight()
     TMF &mf = fx.start();
     showAddRem(mf);
     QVERIFY(QTest::qWaitForWindowActive(&mf));
-    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), testing::patience(std::chrono::seconds(20)));
     mf.AMList->scrollTo(mf.AMListModel->index(line - 1, 0));
     QTRY_VERIFY(rowInSight(mf.AMList, line - 1));
     clickRow(mf, line - 1);
@@ -468,8 +468,8 @@ void TestLayoutFit::editedLineInSight()
     QTRY_VERIFY2_WITH_TIMEOUT(rowInSight(mf.AMList, shown - 1),
                               qPrintable(QStringLiteral("line %1 out of sight: rows %2 shown")
                                              .arg(shown).arg(rowsInSight(mf.AMList))),
-                              20000);
-    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), 20000);
+                              testing::patience(std::chrono::seconds(20)));
+    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), testing::patience(std::chrono::seconds(20)));
     QVERIFY2(rowInSight(mf.AMList, shown - 1), qPrintable(QStringLiteral("line %1 out of sight: rows %2 shown")
                                                               .arg(shown).arg(rowsInSight(mf.AMList))));
     QVERIFY(!mf.AMList->selectionModel()->hasSelection());
