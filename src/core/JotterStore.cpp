@@ -9,7 +9,7 @@ const QString &JotterStore::read()
 {
     m_loaded = false;
     m_text.clear();
-    m_text = loadJotterFile(m_path);
+    m_text = loadJotterFile(m_path, &m_stamp);
     m_loaded = true;
     return m_text;
 }
@@ -18,7 +18,7 @@ void JotterStore::write(const QString &text) const
 {
     if (!m_loaded)
         throw QuilldayError(QStringLiteral("The jotter file was not read, so it was not overwritten"));
-    saveJotterFile(m_path, text);
+    m_stamp = saveJotterFile(m_path, text);
 }
 
 } // namespace qd

@@ -1,6 +1,8 @@
 #pragma once
 // The jotter file as the program keeps it: the text as read, and whether this
 // run has read it. While the program runs the text lives in the jotter box.
+#include "FileStamp.h"
+
 #include <QString>
 
 namespace qd {
@@ -20,11 +22,15 @@ public:
     const QString &text() const { return m_text; }
     bool loaded() const { return m_loaded; }
     const QString &path() const { return m_path; }
+    // What this run last read or wrote of the file (see FileStamp.h).
+    const FileStamp &stamp() const { return m_stamp; }
 
 private:
     QString m_path;
     QString m_text;
     bool m_loaded = false;
+    // Kept up to date by the save at the quit, which leaves the rest as it is.
+    mutable FileStamp m_stamp;
 };
 
 } // namespace qd

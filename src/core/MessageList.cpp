@@ -11,7 +11,7 @@ void MessageList::read()
 {
     m_lines.clear();
     m_loaded = false;
-    m_lines = loadMessageFile(m_path);
+    m_lines = loadMessageFile(m_path, &m_stamp);
     m_loaded = true;
 }
 
@@ -20,7 +20,7 @@ void MessageList::write() const
     if (!m_loaded)
         throw QuilldayError(QStringLiteral("The message file could not be read completely, so it was not "
                                            "overwritten; nothing was saved"));
-    saveMessageFile(m_path, m_lines);
+    m_stamp = saveMessageFile(m_path, m_lines);
 }
 
 void MessageList::store(int insLine, const QString &record)

@@ -3,6 +3,7 @@
 // (AMListI, counted by TotMess), and whether this run has read it completely.
 // Every edit writes the whole list at once; the list is never written over a
 // file that was not read to its end.
+#include "FileStamp.h"
 #include "RawLines.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ public:
     int TotMess() const { return int(m_lines.size()); }
     bool loaded() const { return m_loaded; }
     const QString &path() const { return m_path; }
+    // What this run last read or wrote of the file (see FileStamp.h).
+    const FileStamp &stamp() const { return m_stamp; }
 
 private:
     void replace(const QStringList &lines);
@@ -38,6 +41,8 @@ private:
     QString m_path;
     RawLines m_lines;
     bool m_loaded = false;
+    // Kept up to date by the saves, which leave the list as it is.
+    mutable FileStamp m_stamp;
 };
 
 } // namespace qd

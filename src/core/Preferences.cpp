@@ -9,7 +9,7 @@ void Preferences::read(PrefsState &state)
     m_loaded = false;
     state.runTimes = m_state.runTimes;
     state.passiveDate = m_state.passiveDate;
-    const QStringList lines = loadPrefsFile(m_path, m_state.runTimes);
+    const QStringList lines = loadPrefsFile(m_path, m_state.runTimes, &m_stamp);
     // The file is in memory now; from here on the quit rewrites it, so a bad
     // value is left out then instead of stopping every start.
     m_loaded = true;
@@ -30,7 +30,7 @@ void Preferences::write(const PrefsState &shown, const QDateTime &now, const Dat
     s.runTimes = m_state.runTimes;
     const QString today = forms.dateText(now.date());
     const QString lastLoaded = forms.timeText(now.time()) + QStringLiteral(" on ") + today;
-    savePrefsFile(m_path, writePrefsLines(s, lastLoaded, today));
+    m_stamp = savePrefsFile(m_path, writePrefsLines(s, lastLoaded, today));
 }
 
 } // namespace qd

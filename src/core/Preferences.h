@@ -4,6 +4,7 @@
 // control, and whether this run has read the file. The switches and the
 // appearance live in the window's controls between ReadP and WriteP.
 #include "DateForms.h"
+#include "FileStamp.h"
 #include "PrefsFile.h"
 
 #include <QDateTime>
@@ -32,11 +33,15 @@ public:
     const QString &PassiveDate() const { return m_state.passiveDate; }
     bool loaded() const { return m_loaded; }
     const QString &path() const { return m_path; }
+    // What this run last read or wrote of the file (see FileStamp.h).
+    const FileStamp &stamp() const { return m_stamp; }
 
 private:
     QString m_path;
     PrefsState m_state;
     bool m_loaded = false;
+    // Kept up to date by the save at the quit, which leaves the rest as it is.
+    mutable FileStamp m_stamp;
 };
 
 } // namespace qd

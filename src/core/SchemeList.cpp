@@ -11,7 +11,7 @@ void SchemeList::read()
 {
     m_lines.clear();
     m_loaded = false;
-    m_asRead = loadSchemeFileBytes(m_path);
+    m_asRead = loadSchemeFileBytes(m_path, &m_stamp);
     m_lines = splitTextLines(m_asRead);
     m_loaded = true;
 }
@@ -20,7 +20,7 @@ void SchemeList::write()
 {
     if (!m_loaded)
         throw QuilldayError(QStringLiteral("The scheme file was not read, so it was not overwritten"));
-    m_asRead = saveSchemeFile(m_path, m_lines, m_asRead);
+    m_asRead = saveSchemeFile(m_path, m_lines, m_asRead, &m_stamp);
 }
 
 void SchemeList::add(const QString &name, const Appearance &look)

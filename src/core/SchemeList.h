@@ -3,6 +3,7 @@
 // counted by SchCount), the file's bytes as read or last saved, and whether
 // this run has read it. Adding and removing write the whole list at once.
 #include "Appearance.h"
+#include "FileStamp.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,6 +31,8 @@ public:
     int SchCount() const { return int(m_lines.size()); }
     bool loaded() const { return m_loaded; }
     const QString &path() const { return m_path; }
+    // What this run last read or wrote of the file (see FileStamp.h).
+    const FileStamp &stamp() const { return m_stamp; }
 
 private:
     void replace(QStringList lines);
@@ -38,6 +41,7 @@ private:
     QStringList m_lines;
     QByteArray m_asRead;
     bool m_loaded = false;
+    FileStamp m_stamp;
 };
 
 } // namespace qd

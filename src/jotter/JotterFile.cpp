@@ -72,15 +72,16 @@ QString jotterTextOfBytes(QByteArrayView bytes)
     return decodeLine(QByteArrayView(kept.constData(), out - kept.constData()));
 }
 
-QString loadJotterFile(const QString &path)
+QString loadJotterFile(const QString &path, FileStamp *stamp)
 {
     createIfMissing(path, defaultJotterLines());
-    return jotterTextOfBytes(readFileBytes(path));
+    return jotterTextOfBytes(readFileBytes(path, stamp));
 }
 
-void saveJotterFile(const QString &path, const QString &text)
+FileStamp saveJotterFile(const QString &path, const QString &text, const FileStamp *expected)
 {
-    saveFile(path, jotterBytes(text));
+    const QByteArray bytes = jotterBytes(text);
+    return expected ? saveFile(path, bytes, *expected) : saveFile(path, bytes);
 }
 
 } // namespace qd

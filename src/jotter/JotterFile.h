@@ -3,6 +3,8 @@
 // the non-empty lines, each with its CR LF, and the save writes the text as
 // it stands followed by one CR LF, so a load and a save add one empty line
 // that the next load drops again.
+#include "FileStamp.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -20,8 +22,10 @@ QString jotterTextOfBytes(QByteArrayView bytes);
 QByteArray jotterBytes(const QString &text);
 
 // Reads the file into a jotter text, first creating the default file when
-// none exists.
-QString loadJotterFile(const QString &path);
-void saveJotterFile(const QString &path, const QString &text);
+// none exists. stamp, when given, gets the stamp of what was read.
+QString loadJotterFile(const QString &path, FileStamp *stamp = nullptr);
+// With expected, only over the file of that stamp (see saveFile). Returns
+// the new stamp.
+FileStamp saveJotterFile(const QString &path, const QString &text, const FileStamp *expected = nullptr);
 
 } // namespace qd

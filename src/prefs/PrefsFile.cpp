@@ -96,15 +96,15 @@ QStringList writePrefsLines(const PrefsState &s, const QString &lastLoaded, cons
     return out;
 }
 
-QStringList loadPrefsFile(const QString &path, quint16 runTimes)
+QStringList loadPrefsFile(const QString &path, quint16 runTimes, FileStamp *stamp)
 {
     createIfMissing(path, defaultPrefsLines(runTimes));
-    return readTextFile(path);
+    return readTextFile(path, stamp);
 }
 
-void savePrefsFile(const QString &path, const QStringList &lines)
+FileStamp savePrefsFile(const QString &path, const QStringList &lines, const FileStamp *expected)
 {
-    writeTextFile(path, lines);
+    return writeTextFile(path, lines, expected);
 }
 
 } // namespace qd

@@ -2,6 +2,7 @@
 // The preferences file: flag keys alone on their line, value keys followed by
 // one value line. Keys match in any letter case (ASCII letters only).
 #include "Appearance.h"
+#include "FileStamp.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,10 @@ void readPrefsLines(const QStringList &lines, PrefsState &state);
 QStringList writePrefsLines(const PrefsState &state, const QString &lastLoaded, const QString &today);
 
 // Reads the file, first creating the default one when it is missing.
-QStringList loadPrefsFile(const QString &path, quint16 runTimes);
-void savePrefsFile(const QString &path, const QStringList &lines);
+// stamp, when given, gets the stamp of what was read.
+QStringList loadPrefsFile(const QString &path, quint16 runTimes, FileStamp *stamp = nullptr);
+// With expected, only over the file of that stamp (see saveFile).
+FileStamp savePrefsFile(const QString &path, const QStringList &lines, const FileStamp *expected = nullptr);
 
 QString runDispText(quint16 runTimes);
 

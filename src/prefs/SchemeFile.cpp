@@ -22,10 +22,10 @@ QStringList loadSchemeFile(const QString &path)
     return splitTextLines(loadSchemeFileBytes(path));
 }
 
-QByteArray loadSchemeFileBytes(const QString &path)
+QByteArray loadSchemeFileBytes(const QString &path, FileStamp *stamp)
 {
     createIfMissing(path, defaultSchemeLines());
-    return readFileBytes(path);
+    return readFileBytes(path, stamp);
 }
 
 QByteArray schemeFileBytes(const QStringList &lines, const QByteArray &asRead)
@@ -39,10 +39,13 @@ QByteArray schemeFileBytes(const QStringList &lines, const QByteArray &asRead)
     return bytes;
 }
 
-QByteArray saveSchemeFile(const QString &path, const QStringList &lines, const QByteArray &asRead)
+QByteArray saveSchemeFile(const QString &path, const QStringList &lines, const QByteArray &asRead, FileStamp *written,
+                          const FileStamp *expected)
 {
     QByteArray bytes = schemeFileBytes(lines, asRead);
-    saveFile(path, bytes);
+    const FileStamp stamp = expected ? saveFile(path, bytes, *expected) : saveFile(path, bytes);
+    if (written)
+        *written = stamp;
     return bytes;
 }
 

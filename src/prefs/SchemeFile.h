@@ -2,6 +2,7 @@
 // The scheme file: one named appearance per separated line,
 // name, font name, size, font, page, form and jotter colour.
 #include "Appearance.h"
+#include "FileStamp.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,11 +15,14 @@ QStringList defaultSchemeLines();
 // Every line of the file, empty ones included; the default file is created
 // first when none exists.
 QStringList loadSchemeFile(const QString &path);
-// The same, with the file's own bytes as read.
-QByteArray loadSchemeFileBytes(const QString &path);
+// The same, with the file's own bytes as read; stamp, when given, gets their
+// stamp.
+QByteArray loadSchemeFileBytes(const QString &path, FileStamp *stamp = nullptr);
 // Saves schemeFileBytes(lines, asRead) and returns those bytes, the file's
-// bytes from now on.
-QByteArray saveSchemeFile(const QString &path, const QStringList &lines, const QByteArray &asRead = QByteArray());
+// bytes from now on. With expected, only over the file of that stamp (see
+// saveFile); written, gets the new stamp.
+QByteArray saveSchemeFile(const QString &path, const QStringList &lines, const QByteArray &asRead = QByteArray(),
+                          FileStamp *written = nullptr, const FileStamp *expected = nullptr);
 // What the file is to hold for these lines, given the bytes it held when read
 // (or last saved): the very same bytes when the lines are the same, so that
 // an unchanged list leaves the file as it was; else the lines with CR LF,

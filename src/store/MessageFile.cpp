@@ -13,15 +13,16 @@ QString defaultMessageLine()
     return QStringLiteral("D") + QChar(FieldSep) + QStringLiteral("Welcome to Quilday v") + Version;
 }
 
-RawLines loadMessageFile(const QString &path)
+RawLines loadMessageFile(const QString &path, FileStamp *stamp)
 {
     createIfMissing(path, {defaultMessageLine()});
-    return RawLines::fromFileBytes(readFileBytes(path));
+    return RawLines::fromFileBytes(readFileBytes(path, stamp));
 }
 
-void saveMessageFile(const QString &path, const RawLines &lines, qsizetype count)
+FileStamp saveMessageFile(const QString &path, const RawLines &lines, qsizetype count, const FileStamp *expected)
 {
-    saveFile(path, lines.fileBytes(count < 0 ? lines.size() : count));
+    const QByteArray bytes = lines.fileBytes(count < 0 ? lines.size() : count);
+    return expected ? saveFile(path, bytes, *expected) : saveFile(path, bytes);
 }
 
 } // namespace qd

@@ -45,9 +45,7 @@ QString whyNotWritable(const QString &path, const QSaveFile &file)
     throw QuilldayError(QStringLiteral("Could not save %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-} // namespace
-
-void saveFile(const QString &path, const QByteArray &bytes)
+FileStamp save(const QString &path, const QByteArray &bytes, const FileStamp *expected)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -79,6 +77,21 @@ void saveFile(const QString &path, const QByteArray &bytes)
         fail(file, path, systemText(errno));
     if (st.st_size != bytes.size())
         fail(file, path, systemText(ENOSPC));
+    // The check comes after the slow part (the data reaching the disk), so
+    // that only the rename below is left between it and the replacement.
+    if (expected) {
+        bool unchanged = false;
+        try {
+            unchanged = stillAsStamped(path, *expected);
+        } catch (const QuilldayError &) {
+            file.cancelWriting();
+            throw;
+        }
+        if (!unchanged) {
+            file.cancelWriting();
+            throw FileChangedElsewhere(path);
+        }
+    }
     if (!file.commit())
         throw QuilldayError(QStringLiteral("Could not save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 
@@ -89,6 +102,28 @@ void saveFile(const QString &path, const QByteArray &bytes)
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    // Taken from the file this run wrote, never from the path again: another
+    // program may have replaced it since.
+    return FileStamp::of(bytes, st);
+}
+
+} // namespace
+
+FileStamp saveFile(const QString &path, const QByteArray &bytes)
+{
+    return save(path, bytes, nullptr);
+}
+
+FileStamp saveFile(const QString &path, const QByteArray &bytes, const FileStamp &expected)
+{
+    return save(path, bytes, &expected);
+}
+
+FileChangedElsewhere::FileChangedElsewhere(const QString &path)
+    : QuilldayError(QStringLiteral("Could not save %1: another program changed it since Quillday read it")
+                        .arg(QDir::toNativeSeparators(path)))
+    , m_path(path)
+{
 }
 
 } // namespace qd

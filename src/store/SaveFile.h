@@ -1,4 +1,7 @@
 #pragma once
+#include "Error.h"
+#include "FileStamp.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -6,6 +9,26 @@ namespace qd {
 
 // Replaces the file at path with bytes, or throws QuilldayError and leaves
 // the old file exactly as it was. Every data file is written through here.
-void saveFile(const QString &path, const QByteArray &bytes);
+// Returns the stamp of what it wrote.
+FileStamp saveFile(const QString &path, const QByteArray &bytes);
+
+// The same, but only over the file this run last read or wrote: once the new
+// bytes are on the disk, and right before they replace the file, the file is
+// compared with expected (an absent stamp: there must still be no file). When
+// another program changed it meanwhile, nothing is replaced and
+// FileChangedElsewhere is thrown.
+FileStamp saveFile(const QString &path, const QByteArray &bytes, const FileStamp &expected);
+
+// A save refused because the file on disk is no longer the one this run read
+// or wrote: another program (an editor, a sync tool, a shell command) changed,
+// replaced, made or removed it. The file is left as that program left it.
+class FileChangedElsewhere : public QuilldayError {
+public:
+    explicit FileChangedElsewhere(const QString &path);
+    const QString &path() const noexcept { return m_path; }
+
+private:
+    QString m_path;
+};
 
 } // namespace qd

@@ -142,13 +142,19 @@ void openForReading(QFile &file, const QString &path)
     }
 }
 
-QByteArray readFileBytes(const QString &path)
+QByteArray readFileBytes(const QString &path, FileStamp *stamp)
 {
     QFile file;
     openForReading(file, path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw readError(path, file.errorString());
+    if (stamp) {
+        struct stat st {};
+        if (::fstat(file.handle(), &st) != 0)
+            throw readError(path, qt_error_string(errno));
+        *stamp = FileStamp::of(bytes, st);
+    }
     return bytes;
 }
 
@@ -202,14 +208,15 @@ void forEachLineOfFile(const QString &path, const std::function<bool(int, QByteA
     }
 }
 
-QStringList readTextFile(const QString &path)
+QStringList readTextFile(const QString &path, FileStamp *stamp)
 {
-    return splitTextLines(readFileBytes(path));
+    return splitTextLines(readFileBytes(path, stamp));
 }
 
-void writeTextFile(const QString &path, const QStringList &lines)
+FileStamp writeTextFile(const QString &path, const QStringList &lines, const FileStamp *expected)
 {
-    saveFile(path, joinTextLines(lines));
+    const QByteArray bytes = joinTextLines(lines);
+    return expected ? saveFile(path, bytes, *expected) : saveFile(path, bytes);
 }
 
 void createIfMissing(const QString &path, const QStringList &defaultLines)

@@ -5,6 +5,7 @@
 // CR LF after each one.
 #include "Constants.h"
 #include "Error.h"
+#include "FileStamp.h"
 
 #include <QByteArray>
 #include <QString>
@@ -91,14 +92,15 @@ QuilldayError readError(const QString &path, const QString &reason);
 // read without end. Every reader of the data files opens them here.
 void openForReading(QFile &file, const QString &path);
 // Reads a whole file; throws readError when the file cannot be opened or
-// read to its end.
-QByteArray readFileBytes(const QString &path);
+// read to its end. stamp, when given, gets the stamp of the bytes read.
+QByteArray readFileBytes(const QString &path, FileStamp *stamp = nullptr);
 // Reads a file block by block and hands out its lines as forEachFileLine
 // does, until line returns false, without holding the whole file in memory.
 // Throws as readFileBytes does.
 void forEachLineOfFile(const QString &path, const std::function<bool(int index, QByteArrayView line)> &line);
-QStringList readTextFile(const QString &path);
-void writeTextFile(const QString &path, const QStringList &lines);
+QStringList readTextFile(const QString &path, FileStamp *stamp = nullptr);
+// Through saveFile; with expected, only over the file of that stamp.
+FileStamp writeTextFile(const QString &path, const QStringList &lines, const FileStamp *expected = nullptr);
 // Every reader first creates its file with these lines when it is missing.
 // A path that names anything (a FIFO, a device) is not missing: its reader
 // then refuses it.
