@@ -110,8 +110,8 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
     if (!qd::guarded(prompter, [&] { dir = qd::dataDir(); }))
         return 0;
 
-    QLockFile lock(QDir(dir).filePath(qd::LockFileName));
-    if (qd::takeInstanceLock(lock) == qd::InstanceLock::HeldByAnother) {
+    qd::DataFolderLock lock(dir);
+    if (lock.take() == qd::InstanceLock::HeldByAnother) {
         prompter.notice(QStringLiteral("Quillday is already running."));
         return 0;
     }

@@ -15,7 +15,6 @@ struct DataPaths {
     QString prefs() const { return file(PrefFileName); }
     QString jotter() const { return file(JotFileName); }
     QString schemes() const { return file(SchFileName); }
-    QString lock() const { return file(LockFileName); }
 };
 
 } // namespace qd

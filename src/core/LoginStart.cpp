@@ -5,6 +5,7 @@
 #include "DataPaths.h"
 #include "Error.h"
 #include "Evaluate.h"
+#include "InstanceLock.h"
 #include "PrefsFile.h"
 #include "TextFile.h"
 
@@ -41,8 +42,10 @@ bool loginStartEnds(const QString &dir, const QStringList &arguments, const QDat
         return false;
     const DataPaths paths{dir};
     // A lock file, live or stale, is the normal start's to judge: it shows
-    // the notice for a running Quillday, or takes a stale lock over.
-    if (QFileInfo::exists(paths.lock()))
+    // the notice for a running Quillday, or takes a stale lock over (and
+    // removes an older version's from the data folder).
+    const QString lock = lockFilePath(dir);
+    if ((!lock.isEmpty() && QFileInfo::exists(lock)) || QFileInfo::exists(oldLockFilePath(dir)))
         return false;
     try {
         // Any order gives the same answer; this one reads least on the usual

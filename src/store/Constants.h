@@ -17,7 +17,8 @@ inline const QString MessFileName = QStringLiteral("QDMFile.Txt");
 inline const QString PrefFileName = QStringLiteral("QDPFile.Txt");
 inline const QString JotFileName = QStringLiteral("QDJFile.Txt");
 inline const QString SchFileName = QStringLiteral("QDSFile.Txt");
-// Held by the running Quillday, beside the data files.
+// The lock of a Quillday before this version, beside the data files (see
+// InstanceLock.h for where it is now).
 inline const QString LockFileName = QStringLiteral("Quillday.lock");
 
 // The message counter of the file format is 16 bits wide.

@@ -5,6 +5,7 @@
 #include "DataFiles.h"
 #include "FaultConditions.h"
 #include "FaultPaths.h"
+#include "InstanceLock.h"
 #include "ProgramRun.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ void TestEndOfSession::sigtermSavesTheJotterPastAnUnwritableMessageFile()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(!QFile::exists(dir.filePath(LockFileName)));
+    QVERIFY(!QFile::exists(lockFilePath(dir.path())));
 }
 
 QD_TEST_MAIN(QApplication, TestEndOfSession)

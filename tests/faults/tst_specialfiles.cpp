@@ -5,8 +5,9 @@
 // read for ever is bounded in time and memory, so that it fails instead of
 // hanging the suite or filling the machine's memory.
 #include "DataFiles.h"
-#include "MessageFile.h"
+#include "InstanceLock.h"
 #include "Isolation.h"
+#include "MessageFile.h"
 #include "ProgramRun.h"
 #include "ShellRun.h"
 #include "TextFile.h"
@@ -145,6 +146,7 @@ void TestSpecialFiles::windowStartReportsAndEnds()
     const FolderSnapshot after = FolderSnapshot::take(dir.path());
     QCOMPARE(after.hash(name), before.hash(name));
     QVERIFY(!QFile::exists(dir.filePath(LockFileName)));
+    QVERIFY(!QFile::exists(lockFilePath(dir.path())));
     // A failed step skips the readers after it: the message file's failure
     // leaves every file as it was.
     if (name == MessFileName)

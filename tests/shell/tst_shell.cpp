@@ -4,6 +4,7 @@
 // and the entry point's own rules (which command lines are the window's,
 // the --autostart hand-over).
 #include "IcsLines.h"
+#include "InstanceLock.h"
 #include "Isolation.h"
 #include "Shell.h"
 #include "ShellRun.h"
@@ -771,7 +772,8 @@ void TestShell::noCommandCreatesOrChangesAFile()
     // A running Quillday's lock does not stop the commands, and they leave it be.
     std::unique_ptr<QLockFile> lock;
     if (folder == "file") {
-        lock = std::make_unique<QLockFile>(QDir(dataDir()).filePath("Quillday.lock"));
+        QVERIFY(QDir().mkpath(QFileInfo(qd::lockFilePath(dataDir())).absolutePath()));
+        lock = std::make_unique<QLockFile>(qd::lockFilePath(dataDir()));
         QVERIFY(lock->tryLock(0));
     }
 

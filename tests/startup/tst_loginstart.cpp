@@ -7,6 +7,7 @@
 // display says so in one line and exits 1.
 #include "AppFixture.h"
 #include "DataFiles.h"
+#include "InstanceLock.h"
 #include "Isolation.h"
 #include "LoginStart.h"
 #include "OneDay.h"
@@ -247,12 +248,17 @@ void TestLoginStart::lockedFolderTakesTheNormalStart()
     QTemporaryDir dir, config;
     QVERIFY(put(dir.path(), earlierRun(laterOnly, 0)(today)));
     QVERIFY(loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
+    QVERIFY(QDir().mkpath(QFileInfo(lockFilePath(dir.path())).absolutePath()));
     {
-        QLockFile running(QDir(dir.path()).filePath(LockFileName));
+        QLockFile running(lockFilePath(dir.path()));
         QVERIFY(running.tryLock(0));
         QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
         QCOMPARE(noDisplay(dir.path(), config.path())({"/P"}).err, NoDisplay);
     }
+    writeFile(lockFilePath(dir.path()), "99999999\nquillday\nnowhere\n");
+    QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
+    QVERIFY(QFile::remove(lockFilePath(dir.path())));
+    // An older version's lock in the data folder: the normal start removes it.
     writeFile(QDir(dir.path()).filePath(LockFileName), "99999999\nquillday\nnowhere\n");
     QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
 }
