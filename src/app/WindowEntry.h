@@ -7,10 +7,12 @@
 #define QUILLDAY_WINDOW_ENTRY "quilldayWindowMain"
 
 extern "C" {
-// Runs Quillday with its window, as main() would; returns the exit code.
-using QuilldayWindowMain = int (*)(int argc, char *argv[]);
+// Runs Quillday with its window, as main() would, on the data folder given
+// by --data-dir (a file name in the local encoding; null: none was given);
+// returns the exit code. The arguments no longer hold --data-dir.
+using QuilldayWindowMain = int (*)(int argc, char *argv[], const char *dataDirOption);
 }
 
 // Loads the window module and runs it. A module that cannot be found or
 // loaded is reported on standard error, with exit code 1.
-int runWindow(int argc, char *argv[]);
+int runWindow(int argc, char *argv[], const char *dataDirOption);

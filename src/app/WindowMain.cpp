@@ -80,7 +80,7 @@ private:
 
 } // namespace
 
-extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
+extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[], const char *dataDirOption)
 {
     // Every move of the calendar reads the whole message file again (start-up
     // does it twice): keep those few large blocks in the heap, where the next
@@ -107,7 +107,9 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[])
     qd::onEndSignal([&] { endAsked = true; });
 
     QString dir;
-    if (!qd::guarded(prompter, [&] { dir = qd::dataDir(); }))
+    const std::optional<QString> chosen =
+        dataDirOption ? std::optional<QString>(QFile::decodeName(dataDirOption)) : std::nullopt;
+    if (!qd::guarded(prompter, [&] { dir = qd::dataDir(chosen); }))
         return 0;
 
     qd::DataFolderLock lock(dir);

@@ -22,7 +22,7 @@ QStringList candidates()
 
 } // namespace
 
-int runWindow(int argc, char *argv[])
+int runWindow(int argc, char *argv[], const char *dataDirOption)
 {
     QByteArray errors;
     for (const QString &path : candidates()) {
@@ -34,7 +34,7 @@ int runWindow(int argc, char *argv[])
             continue;
         }
         if (auto entry = reinterpret_cast<QuilldayWindowMain>(::dlsym(module, QUILLDAY_WINDOW_ENTRY)))
-            return entry(argc, argv);
+            return entry(argc, argv, dataDirOption);
         errors += ::dlerror();
     }
     if (errors.isEmpty())

@@ -7,6 +7,7 @@
 #include "DisplayCheck.h"
 #include "LoginStart.h"
 #include "Shell.h"
+#include "ShellArgs.h"
 #include "WindowEntry.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -41,15 +43,25 @@ int main(int argc, char *argv[])
         const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         return qd::autostart::runCommand(rest.value(0), program, out, err);
     };
-    const QStringList arguments = argumentsOf(argc, argv);
-    if (const std::optional<int> code = qd::runShellCommand(arguments, autostart))
+    if (const std::optional<int> code = qd::runShellCommand(argumentsOf(argc, argv), autostart))
         return *code;
+    // The window's own option is taken out here, so that neither the login
+    // start nor the window reads its folder as an argument of theirs.
+    const qd::WindowArguments window = qd::windowArguments(argumentsOf(argc, argv));
+    const QStringList &arguments = window.arguments;
 
     // At login (/P /QNM) Quillday mostly quits at once: decide that with the
     // files alone, before the windowing system is loaded or a display is
-    // needed. Anything the normal start-up would show or write takes it.
-    if (qd::loginStartEnds(qd::dataDirPath(), arguments, QDateTime::currentDateTime(),
-                           qd::DateForms::fromLocale(QLocale())))
+    // needed. Anything the normal start-up would show or write takes it,
+    // also a data folder that cannot be found: the window shows why.
+    const auto folder = [&]() -> QString {
+        try {
+            return qd::dataDirPath(window.dataDir);
+        } catch (const QuilldayError &) {
+            return {};
+        }
+    };
+    if (qd::loginStartEnds(folder(), arguments, QDateTime::currentDateTime(), qd::DateForms::fromLocale(QLocale())))
         return 0;
 
     // Without a display the window's start would abort: say so instead,
@@ -58,5 +70,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "quillday: no display is available: %s\n", qPrintable(*why));
         return 1;
     }
-    return runWindow(argc, argv);
+    // The window gets the program's own arguments, byte for byte, less
+    // --data-dir and its folder.
+    std::vector<char *> windowArgv{argv[0]};
+    for (const qsizetype at : window.kept)
+        windowArgv.push_back(argv[at + 1]);
+    windowArgv.push_back(nullptr);
+    const QByteArray dataDirOption = window.dataDir ? QFile::encodeName(*window.dataDir) : QByteArray();
+    return runWindow(int(windowArgv.size() - 1), windowArgv.data(), window.dataDir ? dataDirOption.constData() : nullptr);
 }

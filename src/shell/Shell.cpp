@@ -1,17 +1,20 @@
 #include "Shell.h"
 
+#include "ConflictCopies.h"
 #include "Constants.h"
 #include "DataDir.h"
 #include "Error.h"
 #include "Evaluate.h"
 #include "ExportTarget.h"
 #include "IcsExport.h"
+#include "InstanceLock.h"
 #include "ShellArgs.h"
 #include "StandardStreams.h"
 #include "TextFile.h"
 
 #include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -36,7 +39,9 @@ QString helpText(const DateForms &forms)
                "       quillday --upcoming N [--from DATE]\n"
                "       quillday --export-ics FILE [--from DATE]\n"
                "       quillday --autostart on|off|status\n"
+               "       quillday --merge FILE [--into TARGET]\n"
                "       quillday --help | --version\n"
+               "Each of them, and the window, also takes --data-dir DIR.\n"
                "\n"
                "Without a command, Quillday opens its window. Before it shows:\n"
                "  /P      quits when the program already ran today\n"
@@ -45,7 +50,8 @@ QString helpText(const DateForms &forms)
                "that applies quits, with exit status 0. Other arguments are ignored,\n"
                "but one that begins with -- and is none of the options here is an error.\n"
                "\n"
-               "Commands; they read the message file and change no file of Quillday's:\n"
+               "Commands; they read the message file and change no file of Quillday's\n"
+               "(but --merge):\n"
                "  --list [DATE]         the texts of the messages that fall on DATE\n"
                "                        (default: today), one per line, in file order\n"
                "  --upcoming N [--from DATE]\n"
@@ -60,12 +66,21 @@ QString helpText(const DateForms &forms)
                "  --autostart on|off|status\n"
                "                        start Quillday at login with /P /QNM, or not,\n"
                "                        or tell whether it does\n"
+               "  --merge FILE [--into TARGET]\n"
+               "                        adds the lines of FILE that TARGET lacks after\n"
+               "                        its own lines, removing none; FILE is a conflict\n"
+               "                        copy a sync tool left beside QDMFile.Txt or\n"
+               "                        QDSFile.Txt, which is then the TARGET, and is\n"
+               "                        renamed \"... (merged).Txt\" afterwards; refused\n"
+               "                        while Quillday runs on that folder\n"
+               "  --data-dir DIR        the folder of the data files\n"
                "  -h, --help            this text\n"
                "  -v, --version         the version\n"
                "\n"
                "DATE is yyyy-MM-dd or the date as the window shows it (%1).\n"
-               "The messages are in QDMFile.Txt in $QUILLDAY_DATA_DIR, else in\n"
-               "~/.local/share/Quillday.\n"
+               "The messages are in QDMFile.Txt in the data folder: the one --data-dir\n"
+               "names, else $QUILLDAY_DATA_DIR, else DataFolder in\n"
+               "~/.config/quillday/quillday.conf, else ~/.local/share/Quillday.\n"
                "\n"
                "Exit status: 0 done; 1 the message file cannot be read, a message in it\n"
                "is in error, or the output cannot be written; 2 the command line is wrong.\n")
@@ -80,6 +95,8 @@ public:
     {
         if (!request.usageError.isEmpty())
             return usageError(request.usageError);
+        // --data-dir wins over what the environment and the settings say.
+        m_dataDir = request.dataDir ? QDir(*request.dataDir).absolutePath() : m_ctx.dataDir;
         try {
             switch (request.command) {
             case ShellCommand::Help: m_out << helpText(m_ctx.forms); return Done;
@@ -96,6 +113,7 @@ public:
                     return DataError;
                 }
                 return m_ctx.autostart(request.rest, m_out, m_err);
+            case ShellCommand::Merge: return merge(request.file, request.into);
             }
         } catch (const QuilldayError &e) {
             m_err << "quillday: " << e.text() << "\n";
@@ -114,9 +132,9 @@ private:
 
     QString messagePath() const
     {
-        if (m_ctx.dataDir.isEmpty())
-            throw noDataDirError();
-        return QDir(m_ctx.dataDir).filePath(MessFileName);
+        if (m_dataDir.isEmpty())
+            throw m_ctx.dataDirError.isEmpty() ? noDataDirError() : QuilldayError(m_ctx.dataDirError);
+        return QDir(m_dataDir).filePath(MessFileName);
     }
 
     // Read only: a missing file is an error here, never created.
@@ -169,8 +187,8 @@ private:
     {
         const bool toStandardOutput = file == QLatin1StringView("-");
         // An export written over a data file, or beside them, could lose one.
-        if (!toStandardOutput && !m_ctx.dataDir.isEmpty()) {
-            if (const std::optional<QString> why = whyNotAnExportTarget(file, m_ctx.dataDir))
+        if (!toStandardOutput && !m_dataDir.isEmpty()) {
+            if (const std::optional<QString> why = whyNotAnExportTarget(file, m_dataDir))
                 return usageError(QStringLiteral("--export-ics: ") + *why);
         }
         const RawLines lines = readMessages();
@@ -192,6 +210,42 @@ private:
         return Done;
     }
 
+    // The copy and the file it goes into: the one its name belongs to, beside
+    // it, or the one --into names.
+    int merge(const QString &file, const QString &into)
+    {
+        const QString copy = QFileInfo(file).absoluteFilePath();
+        const QStringList mergeable{MessFileName, SchFileName};
+        QString target;
+        if (!into.isEmpty()) {
+            target = QFileInfo(into).absoluteFilePath();
+            if (!mergeable.contains(QFileInfo(target).fileName()))
+                return usageError(QStringLiteral("--into: %1 is neither a message file (%2) nor a scheme file (%3)")
+                                      .arg(shown(into), MessFileName, SchFileName));
+        } else if (const std::optional<ConflictCopy> found = conflictCopyOf(copy, mergeable)) {
+            target = found->target;
+        } else {
+            return usageError(QStringLiteral("--merge: %1 is not named as a sync tool names a conflict copy of %2 or %3; "
+                                             "name the file to merge into with --into")
+                                  .arg(shown(file), MessFileName, SchFileName));
+        }
+        // A window on that folder holds the file as it read it, and would
+        // not know of the lines added: the two must not meet.
+        DataFolderLock lock(QFileInfo(target).absolutePath());
+        if (lock.take() == InstanceLock::HeldByAnother) {
+            const QString folder = QDir::toNativeSeparators(QFileInfo(target).absolutePath());
+            m_err << "quillday: --merge: Quillday is running on " << (m_ctx.errIsTerminal ? withoutControls(folder) : folder)
+                  << " and holds " << QFileInfo(target).fileName() << "; quit it, then merge again\n";
+            return DataError;
+        }
+        const qsizetype most = QFileInfo(target).fileName() == MessFileName ? MaxMessages : -1;
+        const MergeResult r = mergeConflictCopy(copy, target, most);
+        m_out << "Added " << r.added << (r.added == 1 ? " line to " : " lines to ")
+              << shown(QDir::toNativeSeparators(r.target)) << "; the copy is now "
+              << shown(QDir::toNativeSeparators(r.copyNowAt)) << '\n';
+        return Done;
+    }
+
     static QString leftOutNote(const IcsCalendar &cal, int total)
     {
         QStringList numbers;
@@ -207,6 +261,7 @@ private:
     }
 
     const ShellContext &m_ctx;
+    QString m_dataDir;
     QTextStream &m_out;
     QTextStream &m_err;
 };
@@ -232,7 +287,11 @@ std::optional<int> runShellCommand(const QStringList &arguments, const Autostart
         return std::nullopt;
     StandardStreams streams;
     ShellContext ctx;
-    ctx.dataDir = dataDirPath();
+    try {
+        ctx.dataDir = dataDirPath();
+    } catch (const QuilldayError &e) {
+        ctx.dataDirError = e.text(); // told only to a command that needs the folder
+    }
     ctx.today = QDate::currentDate();
     ctx.now = QDateTime::currentDateTimeUtc();
     ctx.forms = DateForms::fromLocale(QLocale());

@@ -1,6 +1,7 @@
 #pragma once
 // Quillday's commands from the shell: they read the message file at most,
-// never write or create a file in the data folder, and need no display.
+// never write or create a file in the data folder (but --merge, which adds
+// a conflict copy's lines to a data file), and need no display.
 #include "DateForms.h"
 
 #include <QDate>
@@ -18,7 +19,8 @@ namespace qd {
 using AutostartCommand = std::function<int(const QStringList &rest, QTextStream &out, QTextStream &err)>;
 
 struct ShellContext {
-    QString dataDir;           // where QDMFile.Txt is looked for; never created
+    QString dataDir;           // where QDMFile.Txt is looked for without --data-dir; never created
+    QString dataDirError;      // why no folder could be chosen, when dataDir is empty for a reason of its own
     QDate today;               // the default date of --list and --upcoming
     QDateTime now;             // the export's time stamp
     DateForms forms;           // the locale's date text and names

@@ -11,6 +11,9 @@ namespace qd {
 namespace {
 
 constexpr unsigned bit(ShellCommand c) { return 1u << unsigned(c); }
+// A setting that goes with every command, and one the window takes as well.
+constexpr unsigned EveryCommand = (1u << (unsigned(ShellCommand::Merge) + 1)) - 1;
+constexpr unsigned WindowToo = 1u << 31;
 
 // An option of the command line: a command, which decides what runs, or a
 // setting, which goes with some commands, takes a value (the next argument,
@@ -40,7 +43,10 @@ const Option Options[] = {
     command("--upcoming", ShellCommand::Upcoming),
     command("--export-ics", ShellCommand::ExportIcs),
     command("--autostart", ShellCommand::Autostart),
+    command("--merge", ShellCommand::Merge),
     setting("--from", bit(ShellCommand::Upcoming) | bit(ShellCommand::ExportIcs), "a date"),
+    setting("--into", bit(ShellCommand::Merge), "the file to merge into"),
+    setting("--data-dir", EveryCommand | WindowToo, "a folder"),
 };
 
 // The commands a setting goes with, as a message names them.
@@ -143,6 +149,20 @@ public:
     }
 
     bool isEmpty() const { return m_values.isEmpty(); }
+    // Whether every setting given is one the window takes too.
+    bool allForTheWindow() const
+    {
+        return std::all_of(m_options.cbegin(), m_options.cend(), [](const Option *o) { return o->goesWith & WindowToo; });
+    }
+    // The first setting given that does not go with the window, or nothing.
+    std::optional<QString> firstNotForTheWindow() const
+    {
+        for (auto it = m_options.cbegin(); it != m_options.cend(); ++it) {
+            if (!((*it)->goesWith & WindowToo))
+                return it.key();
+        }
+        return std::nullopt;
+    }
     QString firstName() const { return m_values.firstKey(); }
     const Option &option(const QString &name) const { return *m_options.value(name); }
     std::optional<QString> value(const char *name) const
@@ -155,6 +175,35 @@ private:
     QMap<QString, QString> m_values;
     QMap<QString, const Option *> m_options;
 };
+
+// The arguments before the command, if any: the window's arguments and the
+// settings given there. `at` is the first argument after the command.
+struct BeforeCommand {
+    Settings settings;
+    std::optional<Found> command;
+    qsizetype at = 0;
+    std::optional<QString> usageError;
+};
+
+BeforeCommand scanBeforeCommand(const QStringList &arguments)
+{
+    BeforeCommand b;
+    for (; b.at < arguments.size() && !b.command; ++b.at) {
+        std::optional<Found> option = optionOf(arguments[b.at]);
+        if (option && option->option->isCommand) {
+            b.command = std::move(option);
+        } else if (option) {
+            if ((b.usageError = b.settings.take(*option, arguments, b.at)))
+                return b;
+        } else if (isLongOption(arguments[b.at])) {
+            b.usageError = QStringLiteral("unknown option '%1'").arg(arguments[b.at]);
+            return b;
+        }
+    }
+    if (const std::optional<QString> dir = b.settings.value("--data-dir"); dir && dir->isEmpty())
+        b.usageError = QStringLiteral("--data-dir needs a folder");
+    return b;
+}
 
 } // namespace
 
@@ -175,33 +224,43 @@ std::optional<QDate> parseDateArgument(const QString &text, const DateForms &for
 
 bool isShellCommandLine(const QStringList &arguments)
 {
-    return std::any_of(arguments.begin(), arguments.end(),
-                       [](const QString &a) { return isLongOption(a) || optionOf(a); });
+    const BeforeCommand b = scanBeforeCommand(arguments);
+    return b.command || b.usageError || !b.settings.allForTheWindow();
+}
+
+WindowArguments windowArguments(const QStringList &arguments)
+{
+    WindowArguments w;
+    for (qsizetype at = 0; at < arguments.size(); ++at) {
+        const std::optional<Found> option = optionOf(arguments[at]);
+        if (!option || option->name != QLatin1StringView("--data-dir")) {
+            w.arguments << arguments[at];
+            w.kept << at;
+            continue;
+        }
+        if (option->inlineValue)
+            w.dataDir = *option->inlineValue;
+        else if (at + 1 < arguments.size())
+            w.dataDir = arguments[++at];
+    }
+    return w;
 }
 
 std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, const DateForms &forms)
 {
     // Before the command: the window's arguments, settings of the command to
     // come, and no unknown "--word".
-    Settings settings;
-    std::optional<Found> found;
-    qsizetype at = 0;
-    for (; at < arguments.size() && !found; ++at) {
-        std::optional<Found> option = optionOf(arguments[at]);
-        if (option && option->option->isCommand) {
-            found = std::move(option);
-        } else if (option) {
-            if (const std::optional<QString> error = settings.take(*option, arguments, at))
-                return usageError(*error);
-        } else if (isLongOption(arguments[at])) {
-            return usageError(QStringLiteral("unknown option '%1'").arg(arguments[at]));
-        }
-    }
+    BeforeCommand before = scanBeforeCommand(arguments);
+    if (before.usageError)
+        return usageError(*before.usageError);
+    Settings &settings = before.settings;
+    std::optional<Found> &found = before.command;
+    qsizetype at = before.at;
     if (!found) {
-        if (settings.isEmpty())
+        const std::optional<QString> name = settings.firstNotForTheWindow();
+        if (!name)
             return std::nullopt;
-        const QString name = settings.firstName();
-        return usageError(QStringLiteral("%1 goes with %2").arg(name, commandNames(settings.option(name).goesWith)));
+        return usageError(QStringLiteral("%1 goes with %2").arg(*name, commandNames(settings.option(*name).goesWith)));
     }
     if (const std::optional<QString> error = settings.notFor(*found))
         return usageError(*error);
@@ -279,6 +338,21 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
             return usageError(QStringLiteral("--export-ics needs a file name, or - for standard output"));
         request.file = values.first();
         break;
+    case ShellCommand::Merge:
+        if (values.isEmpty() || values.first().isEmpty())
+            return usageError(QStringLiteral("--merge needs the file to merge: a conflict copy a sync tool left"));
+        request.file = values.first();
+        break;
+    }
+    if (const std::optional<QString> into = settings.value("--into")) {
+        if (into->isEmpty())
+            return usageError(QStringLiteral("--into needs the file to merge into"));
+        request.into = *into;
+    }
+    if (const std::optional<QString> dir = settings.value("--data-dir")) {
+        if (dir->isEmpty())
+            return usageError(QStringLiteral("--data-dir needs a folder"));
+        request.dataDir = *dir;
     }
     if (const std::optional<QString> from = settings.value("--from")) {
         request.date = parseDateArgument(*from, forms);

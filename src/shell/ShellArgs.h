@@ -4,7 +4,7 @@
 // window (/P, /QNM, or ignored), and everything after it is read strictly.
 // An argument that begins with "--" and is no option of the program is a
 // usage error wherever it stands, so that a mistyped command never opens the
-// window.
+// window. --data-dir goes with every command and with the window.
 #include "DateForms.h"
 
 #include <QDate>
@@ -14,13 +14,15 @@
 
 namespace qd {
 
-enum class ShellCommand { Help, Version, List, Upcoming, ExportIcs, Autostart };
+enum class ShellCommand { Help, Version, List, Upcoming, ExportIcs, Autostart, Merge };
 
 struct ShellRequest {
     ShellCommand command = ShellCommand::Help;
     std::optional<QDate> date; // --list DATE; --from DATE of --upcoming and --export-ics
     int days = 0;              // --upcoming N
-    QString file;              // --export-ics FILE; "-" is standard output
+    QString file;              // --export-ics FILE ("-" is standard output); --merge FILE
+    QString into;              // --into FILE of --merge; empty: the data file FILE's name belongs to
+    std::optional<QString> dataDir; // --data-dir DIR
     QStringList rest;          // the arguments after --autostart, untouched
     QString usageError;        // when not empty, the cause; the rest is unset
 };
@@ -33,6 +35,16 @@ inline constexpr int MaxUpcomingDays = 366;
 bool isShellCommandLine(const QStringList &arguments);
 // nullopt exactly when isShellCommandLine is false.
 std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, const DateForms &forms);
+
+// A command line that starts the window (isShellCommandLine is false): the
+// folder of --data-dir, and the arguments without it, for the login start and
+// the window (which then never take the folder for one of their own).
+struct WindowArguments {
+    std::optional<QString> dataDir;
+    QStringList arguments;
+    QList<qsizetype> kept; // where each of arguments stood in the command line
+};
+WindowArguments windowArguments(const QStringList &arguments);
 
 // yyyy-MM-dd, or the date text the window shows.
 std::optional<QDate> parseDateArgument(const QString &text, const DateForms &forms);

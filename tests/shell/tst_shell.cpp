@@ -566,8 +566,9 @@ void TestShell::printsTheHelp()
     QCOMPARE(r.err, QByteArray());
     // Every command and both slash options, and the date as this locale writes it.
     for (const char *item : {"--list [DATE]", "--upcoming N [--from DATE]", "--export-ics FILE",
-                             "--autostart on|off|status", "-h, --help", "-v, --version", "/P ", "/QNM ",
-                             "31.12.2025", "QUILLDAY_DATA_DIR"})
+                             "--autostart on|off|status", "--merge FILE [--into TARGET]", "--data-dir DIR",
+                             "-h, --help", "-v, --version", "/P ", "/QNM ", "31.12.2025", "QUILLDAY_DATA_DIR",
+                             "quillday.conf"})
         QVERIFY2(r.out.contains(item), item);
     QVERIFY(r.out.startsWith("Usage: quillday"));
 }
@@ -642,6 +643,23 @@ void TestShell::usageErrors_data()
                                << QByteArray("unexpected argument 'b.ics' after --export-ics");
     QTest::newRow("help with an argument") << QStringList{"--help", "list"} << QByteArray("unexpected argument 'list' after --help");
     QTest::newRow("version with a value") << QStringList{"--version=2"} << QByteArray("--version takes no value");
+    QTest::newRow("--data-dir without a folder") << QStringList{"--list", "--data-dir"} << QByteArray("--data-dir needs a folder");
+    QTest::newRow("--data-dir alone, without a folder") << QStringList{"--data-dir"} << QByteArray("--data-dir needs a folder");
+    QTest::newRow("--data-dir empty") << QStringList{"--data-dir=", "/P"} << QByteArray("--data-dir needs a folder");
+    QTest::newRow("--data-dir twice") << QStringList{"--data-dir", "a", "--list", "--data-dir=b"}
+                                      << QByteArray("--data-dir is given twice");
+    QTest::newRow("--data-dir twice for the window") << QStringList{"--data-dir", "a", "--data-dir=b"}
+                                                     << QByteArray("--data-dir is given twice");
+    QTest::newRow("--data-dir followed by an option") << QStringList{"--data-dir", "--list"} << QByteArray("--data-dir needs a folder");
+    QTest::newRow("--data-dir with another setting, no command") << QStringList{"--data-dir", "a", "--from", "2025-01-01"}
+                                                                 << QByteArray("--from goes with --upcoming or --export-ics");
+    QTest::newRow("--into without --merge") << QStringList{"--into", "QDMFile.Txt", "--list"}
+                                            << QByteArray("--into goes with --merge, not with --list");
+    QTest::newRow("--merge without a file") << QStringList{"--merge"}
+                                            << QByteArray("--merge needs the file to merge: a conflict copy a sync tool left");
+    QTest::newRow("--merge with two files") << QStringList{"--merge", "a.Txt", "b.Txt"}
+                                            << QByteArray("unexpected argument 'b.Txt' after --merge");
+    QTest::newRow("--into without a file") << QStringList{"--merge", "a.Txt", "--into"} << QByteArray("--into needs the file to merge into");
 }
 
 void TestShell::usageErrors()
@@ -825,6 +843,10 @@ void TestShell::commandLinesOfTheWindowAreLeftToIt_data()
     QTest::newRow("single-dash options in another letter case") << QStringList{"-V", "-H"};
     QTest::newRow("other single-dash and slash arguments")
         << QStringList{"2025-01-01", "-x", "-list", "-from", "/list", "/--list", "-hv", "-", "--"};
+    // The window's own option, wherever it stands.
+    QTest::newRow("--data-dir") << QStringList{"--data-dir", "/some/folder"};
+    QTest::newRow("--data-dir= between slash options") << QStringList{"/P", "--data-dir=/some/folder", "/QNM"};
+    QTest::newRow("--data-dir naming a folder like an option") << QStringList{"--data-dir", "/P"};
 }
 
 void TestShell::commandLinesOfTheWindowAreLeftToIt()

@@ -6,12 +6,15 @@
 #include "TestMain.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
 
 using namespace qd;
+
+Q_DECLARE_METATYPE(qd::DataDirSource)
 
 namespace {
 
@@ -36,6 +39,9 @@ private slots:
     void cleanup();
     void folderFromTheEnvironment_data();
     void folderFromTheEnvironment();
+    void orderOfTheChoices_data();
+    void orderOfTheChoices();
+    void storedFolderIsWrittenThroughTheSaveRoutine();
 
 private:
     QTemporaryDir m_work;
@@ -45,7 +51,7 @@ private:
 
 void TestDataDir::init()
 {
-    for (const char *name : {"QUILLDAY_DATA_DIR", "XDG_DATA_HOME", "HOME"})
+    for (const char *name : {"QUILLDAY_DATA_DIR", "XDG_DATA_HOME", "HOME", "XDG_CONFIG_HOME"})
         m_saved.insert(name, qEnvironmentVariableIsSet(name) ? Value(qgetenv(name)) : Unset);
     m_oldCurrent = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_work.path()));
@@ -110,6 +116,81 @@ void TestDataDir::folderFromTheEnvironment()
     }
     QCOMPARE(noDataDirError().text(), error);
     QCOMPARE(QDir(m_work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestDataDir::orderOfTheChoices_data()
+{
+    QTest::addColumn<Value>("option");            // --data-dir
+    QTest::addColumn<Value>("quilldayDataDir");
+    QTest::addColumn<QByteArray>("settings");     // the settings file; empty: none
+    QTest::addColumn<QString>("folder");          // "<current>/" as above
+    QTest::addColumn<DataDirSource>("source");
+    const QByteArray stored = "[General]\nDataFolder=/stored/Quillday\n";
+    QTest::newRow("the option wins") << Value("/option") << Value("/variable") << stored << "/option" << DataDirSource::CommandLine;
+    QTest::newRow("the option, relative") << Value("mine") << Unset << QByteArray() << "<current>/mine"
+                                          << DataDirSource::CommandLine;
+    QTest::newRow("then QUILLDAY_DATA_DIR") << Unset << Value("/variable") << stored << "/variable" << DataDirSource::Environment;
+    QTest::newRow("then the settings file") << Unset << Unset << stored << "/stored/Quillday" << DataDirSource::SettingsFile;
+    QTest::newRow("the settings file, below the home folder") << Unset << Unset << QByteArray("[General]\nDataFolder=~/Sync/Q\n")
+                                                              << "/h/Sync/Q" << DataDirSource::SettingsFile;
+    QTest::newRow("the settings file, with a comma") << Unset << Unset << QByteArray("DataFolder=/a,b/c\n") << "/a,b/c"
+                                                     << DataDirSource::SettingsFile;
+    QTest::newRow("the settings file, quoted") << Unset << Unset << QByteArray("[General]\nDataFolder=\"/with space/x\"\n")
+                                               << "/with space/x" << DataDirSource::SettingsFile;
+    QTest::newRow("the settings file, empty") << Unset << Unset << QByteArray("[General]\nDataFolder=\n")
+                                              << "/h/.local/share/Quillday" << DataDirSource::Default;
+    QTest::newRow("then the default folder") << Unset << Unset << QByteArray() << "/h/.local/share/Quillday" << DataDirSource::Default;
+}
+
+void TestDataDir::orderOfTheChoices()
+{
+    QFETCH(Value, option);
+    QFETCH(Value, quilldayDataDir);
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, folder);
+    QFETCH(DataDirSource, source);
+    setVariable("QUILLDAY_DATA_DIR", quilldayDataDir);
+    setVariable("XDG_DATA_HOME", Unset);
+    setVariable("HOME", Value("/h"));
+    setVariable("XDG_CONFIG_HOME", QFile::encodeName(m_work.filePath("config")));
+    QFile::remove(m_work.filePath("config/quillday/quillday.conf"));
+    if (!settings.isEmpty()) {
+        QVERIFY(QDir().mkpath(m_work.filePath("config/quillday")));
+        QFile f(m_work.filePath("config/quillday/quillday.conf"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(settings);
+    }
+    folder.replace(QStringLiteral("<current>"), QDir::currentPath());
+    const std::optional<QString> given = option ? std::optional<QString>(QString::fromUtf8(*option)) : std::nullopt;
+    const DataDirChoice choice = chooseDataDir(given);
+    QCOMPARE(choice.path, folder);
+    QCOMPARE(choice.source, source);
+    QCOMPARE(dataDirPath(given), folder);
+}
+
+// The choice of the window's "Data folder..." is stored through the save
+// routine, other settings kept, and read back as the folder to use.
+void TestDataDir::storedFolderIsWrittenThroughTheSaveRoutine()
+{
+    setVariable("QUILLDAY_DATA_DIR", Unset);
+    setVariable("HOME", Value("/h"));
+    setVariable("XDG_CONFIG_HOME", QFile::encodeName(m_work.filePath("config")));
+    QFile::remove(m_work.filePath("config/quillday/quillday.conf"));
+    QCOMPARE(settingsFilePath(), m_work.filePath("config/quillday/quillday.conf"));
+    QCOMPARE(storedDataDir(), std::nullopt);
+    storeDataDir("/first, with a comma");
+    QCOMPARE(storedDataDir(), std::optional<QString>("/first, with a comma"));
+    {
+        QFile f(settingsFilePath());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("[Window]\nWidth=300\n");
+    }
+    storeDataDir("/home/ann/Sync/Quillday");
+    QCOMPARE(dataDirPath(), QString("/home/ann/Sync/Quillday"));
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    QCOMPARE(settings.value("Window/Width").toInt(), 300);
+    // Only the settings file is in its folder: no temporary file or lock.
+    QCOMPARE(QDir(m_work.filePath("config/quillday")).entryList(QDir::Files | QDir::Hidden), QStringList{"quillday.conf"});
 }
 
 QD_TEST_MAIN(QCoreApplication, TestDataDir)
