@@ -83,7 +83,8 @@ QString helpText(const DateForms &forms)
                "~/.config/quillday/quillday.conf, else ~/.local/share/Quillday.\n"
                "\n"
                "Exit status: 0 done; 1 the message file cannot be read, a message in it\n"
-               "is in error, or the output cannot be written; 2 the command line is wrong.\n")
+               "is in error, the output cannot be written, or a merge cannot be done;\n"
+               "2 the command line is wrong.\n")
         .arg(forms.dateText(QDate(2025, 12, 31)));
 }
 
