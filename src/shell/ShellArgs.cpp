@@ -11,9 +11,10 @@ namespace qd {
 namespace {
 
 constexpr unsigned bit(ShellCommand c) { return 1u << unsigned(c); }
-// A setting that goes with every command, and one the window takes as well.
-constexpr unsigned EveryCommand = (1u << (unsigned(ShellCommand::Merge) + 1)) - 1;
+// A setting the window takes as well, and one that goes with every command
+// (those to come too).
 constexpr unsigned WindowToo = 1u << 31;
+constexpr unsigned EveryCommand = ~WindowToo;
 
 // An option of the command line: a command, which decides what runs, or a
 // setting, which goes with some commands, takes a value (the next argument,

@@ -81,8 +81,8 @@ if [ -f "$man" ]; then
   for heading in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS"; do
     grep -qx "$heading" <<<"$page" || fail "the man page has no $heading section"
   done
-  for word in /P /QNM -h --help -v --version --list --upcoming --from --export-ics --autostart \
-    "Quillday $version" QUILLDAY_DATA_DIR XDG_CONFIG_HOME QDMFile.Txt QDPFile.Txt QDJFile.Txt \
+  for word in /P /QNM -h --help -v --version --list --upcoming --from --export-ics --autostart --merge --into --data-dir \
+    "Quillday $version" QUILLDAY_DATA_DIR XDG_CONFIG_HOME XDG_RUNTIME_DIR quillday.conf QDMFile.Txt QDPFile.Txt QDJFile.Txt \
     QDSFile.Txt Quillday.lock "autostart/$id.desktop"; do
     grep -qF -- "$word" <<<"$page" || fail "the man page does not mention $word"
   done

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 using namespace qd::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -215,13 +216,13 @@ void TestShellFolders::windowOnTheChosenFolder()
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(path("work"));
     p.start(QStringLiteral(QUILLDAY_BINARY), arguments);
-    QVERIFY(p.waitForStarted());
+    QVERIFY(p.waitForStarted(patience(30s)));
     const QString schemes = QDir(folder).filePath("QDSFile.Txt");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(schemes) || p.state() == QProcess::NotRunning, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(schemes) || p.state() == QProcess::NotRunning, patience(60s));
     QCOMPARE(p.state(), QProcess::Running);
-    QTRY_VERIFY_WITH_TIMEOUT(catches(p.processId(), SIGTERM), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(catches(p.processId(), SIGTERM), patience(60s));
     p.terminate();
-    QVERIFY(endsWithinAMinute(p));
+    QVERIFY(endsInTime(p));
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"QDJFile.Txt", "QDMFile.Txt", "QDPFile.Txt", "QDSFile.Txt"}));
     QCOMPARE(QDir(other).entryList(QDir::Files), before);

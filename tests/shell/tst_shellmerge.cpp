@@ -19,6 +19,7 @@
 #include <QtTest>
 
 using namespace qd::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -205,7 +206,7 @@ void TestShellMerge::refusedWhileAWindowHoldsTheFolder()
     QCOMPARE(FolderSnapshot::take(dir.path()), before);
 
     window.terminate();
-    QVERIFY(endsWithinAMinute(window));
+    QVERIFY(endsInTime(window));
     r = run({"--merge", copy});
     QCOMPARE(r.code, 0);
     QCOMPARE(readFile(dir.filePath("QDMFile.Txt")), sepBytes("D|one\r\nD|two\r\n"));
@@ -228,7 +229,7 @@ void TestShellMerge::twoSyncedFoldersLoseNoLine()
     auto sync = [&] {
         QProcess p;
         p.start("python3", {SYNC_FOLDERS, state, laptop, desktop});
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(patience(60s)));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     };
     writeFile(QDir(laptop).filePath("QDMFile.Txt"),

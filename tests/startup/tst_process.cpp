@@ -91,7 +91,7 @@ void secondStartShowsItsNotice(const QProcessEnvironment &env, const QString &lo
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(QStringLiteral(QUILLDAY_BINARY), {"/qnm"});
-    QVERIFY(second.waitForStarted());
+    QVERIFY(second.waitForStarted(patience(30s)));
     QVERIFY2(lockRead.wait(patience(60s)), "it never looked at the lock");
     QVERIFY(catches(second.processId(), SIGTERM));
     QVERIFY2(!second.waitForFinished(patience(2s)), "it did not wait on its notice");
@@ -409,7 +409,7 @@ void TestProcess::lockWithoutARuntimeFolder()
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(QStringLiteral(QUILLDAY_BINARY));
-    QVERIFY(first.waitForStarted());
+    QVERIFY(first.waitForStarted(patience(30s)));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("QDSFile.Txt")) || first.state() == QProcess::NotRunning, patience(60s));
     QCOMPARE(first.state(), QProcess::Running);
     const QStringList locks = QDir(cache.filePath("quillday")).entryList({"Quillday-*.lock"}, QDir::Files);
