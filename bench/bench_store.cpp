@@ -22,6 +22,13 @@ private slots:
     void loadOnly();
     void evaluateOnly_data() { sizes(); }
     void evaluateOnly();
+    // What the window's list pays for knowing, at its next save, whether
+    // another program changed the file: the stamp taken with each read, and
+    // the compare before each save.
+    void loadWithStamp_data() { sizes(); }
+    void loadWithStamp();
+    void save_data();
+    void save();
 
 private:
     void sizes();
@@ -103,6 +110,43 @@ void BenchStore::evaluateOnly()
         listed = qsizetype(evaluate(raw, m_date, m_forms).listed.size());
     }
     QCOMPARE(listed, records);
+}
+
+void BenchStore::loadWithStamp()
+{
+    QFETCH(int, records);
+    const QString path = fileFor(records);
+    qsizetype lines = 0;
+    QBENCHMARK {
+        FileStamp stamp;
+        lines = loadMessageFile(path, &stamp).size();
+    }
+    QCOMPARE(lines, records);
+}
+
+void BenchStore::save_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("comparing");
+    for (int n : {1000, 10000, 65535}) {
+        QTest::addRow("%d", n) << n << false;
+        QTest::addRow("%d comparing first", n) << n << true;
+    }
+}
+
+// The same bytes saved again and again (to the disk: each save syncs).
+void BenchStore::save()
+{
+    QFETCH(int, records);
+    QFETCH(bool, comparing);
+    const QString path = m_dir.filePath(QStringLiteral("saved.Txt"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(fileFor(records), path));
+    FileStamp stamp;
+    const RawLines lines = loadMessageFile(path, &stamp);
+    QBENCHMARK {
+        stamp = comparing ? saveMessageFile(path, lines, -1, &stamp) : saveMessageFile(path, lines);
+    }
 }
 
 QTEST_GUILESS_MAIN(BenchStore)

@@ -69,7 +69,7 @@ SavedKeeping saveKeepingOtherVersion(const QString &path, const QByteArray &byte
         } catch (const FileChangedElsewhere &) {
         }
         const FileStamp now = currentStamp(path);
-        const bool same = now.exists && now.size == bytes.size() && now.hash == contentHash(bytes);
+        const bool same = now.exists && now.size == bytes.size() && now.bytes == bytes;
         if (now.exists && !same) {
             const KeptCopy copy = keepOtherVersion(path, moment);
             result.kept << copy.path;
