@@ -1,11 +1,13 @@
 // Quillday: a small desktop reminder. The program itself needs Qt Core only:
 // what ends at once (the shell's commands, the login start with nothing to
-// show) ends here, and the windows are loaded only when one is to show.
+// show) ends here, the windows are loaded only when one is to show, and the
+// notifications only for --notify and --daily.
 #include "Autostart.h"
 #include "DataDir.h"
 #include "DateForms.h"
 #include "DisplayCheck.h"
 #include "LoginStart.h"
+#include "NotifyCommand.h"
 #include "Shell.h"
 #include "ShellArgs.h"
 #include "WindowEntry.h"
@@ -28,22 +30,39 @@ QStringList argumentsOf(int argc, char *argv[])
     return out;
 }
 
+// The program's own file, wherever it is installed: what the autostart
+// entry and the daily reminder start, and what the notification's action
+// starts again for the window.
+QString thisProgram()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // --list, --upcoming, --export-ics, --autostart, --help, --version.
-    const auto autostart = [](const QStringList &rest, QTextStream &out, QTextStream &err) {
+    // --list, --upcoming, --export-ics, --autostart, --notify, --daily,
+    // --help, --version.
+    qd::ProgramCommands commands;
+    commands.autostart = [](const QStringList &rest, QTextStream &out, QTextStream &err) {
         if (rest.size() > 1) {
             err << "quillday: --autostart takes one of on, off, status, not also \"" << rest.at(1) << "\"\n"
                 << "Usage: quillday --autostart on|off|status\n";
             return 2;
         }
-        // The entry starts this program, wherever it is installed.
-        const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        return qd::autostart::runCommand(rest.value(0), program, out, err);
+        return qd::autostart::runCommand(rest.value(0), thisProgram(), out, err);
     };
-    if (const std::optional<int> code = qd::runShellCommand(argumentsOf(argc, argv), autostart))
+    commands.notify = [](const QStringList &texts, QDate date, QDate today, const QStringList &window, QTextStream &) {
+        // Taken before the wait: should the program be replaced meanwhile,
+        // the window then comes from the new one.
+        const QString program = thisProgram();
+        return qd::notifyAndWait(program, texts, date, today, window);
+    };
+    commands.daily = [](const QStringList &rest, QTextStream &out, QTextStream &err) {
+        return qd::runDaily(rest, thisProgram(), out, err);
+    };
+    if (const std::optional<int> code = qd::runShellCommand(argumentsOf(argc, argv), commands))
         return *code;
     // The window's own option is taken out here, so that neither the login
     // start nor the window reads its folder as an argument of theirs.

@@ -121,6 +121,14 @@ uint NotificationClient::send(const Notification &notification)
     return m_id;
 }
 
+void NotificationClient::close()
+{
+    if (m_id == 0 || m_serviceGone || !bus().isConnected())
+        return;
+    // Waited on, so that the call has gone out before the process ends.
+    bus().call(QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("CloseNotification")) << m_id);
+}
+
 Response NotificationClient::waitForResponse(std::chrono::milliseconds bound)
 {
     if (m_id == 0 || !m_actionable)

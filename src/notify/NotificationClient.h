@@ -52,6 +52,10 @@ public:
     // notification is closed, the service leaves the bus, or bound passes.
     Response waitForResponse(std::chrono::milliseconds bound = ResponseWaitBound);
 
+    // After send(): takes the notification off the desktop, for when no one
+    // will answer its action any more. A service that has gone is no error.
+    void close();
+
     // The activation token the service handed over with the action, for the
     // window that opens next (XDG_ACTIVATION_TOKEN on Wayland,
     // DESKTOP_STARTUP_ID on X11); empty when it gave none.

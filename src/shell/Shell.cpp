@@ -40,6 +40,8 @@ QString helpText(const DateForms &forms)
                "       quillday --export-ics FILE [--from DATE]\n"
                "       quillday --autostart on|off|status\n"
                "       quillday --merge FILE [--into TARGET]\n"
+               "       quillday --notify [DATE]\n"
+               "       quillday --daily HH:MM|off|status\n"
                "       quillday --help | --version\n"
                "Each of them, and the window, also takes --data-dir DIR.\n"
                "\n"
@@ -74,6 +76,13 @@ QString helpText(const DateForms &forms)
                "                        renamed \"... (merged).Txt\" afterwards; refused\n"
                "                        while Quillday runs on that folder\n"
                "  --data-dir DIR        the folder of the data files\n"
+               "  --notify [DATE]       the texts of DATE (default: today) as one desktop\n"
+               "                        notification, whose \"Open Quillday\" opens the\n"
+               "                        window; nothing is sent when none falls on DATE\n"
+               "  --daily HH:MM|off|status\n"
+               "                        send that notification each day at HH:MM, also\n"
+               "                        after a suspend (a systemd user timer), stop it,\n"
+               "                        or tell when it runs next\n"
                "  -h, --help            this text\n"
                "  -v, --version         the version\n"
                "\n"
@@ -83,8 +92,8 @@ QString helpText(const DateForms &forms)
                "~/.config/quillday/quillday.conf, else ~/.local/share/Quillday.\n"
                "\n"
                "Exit status: 0 done; 1 the message file cannot be read, a message in it\n"
-               "is in error, the output cannot be written, or a merge cannot be done;\n"
-               "2 the command line is wrong.\n")
+               "is in error, the output cannot be written, a merge cannot be done, or\n"
+               "the notification cannot be sent; 2 the command line is wrong.\n")
         .arg(forms.dateText(QDate(2025, 12, 31)));
 }
 
@@ -109,12 +118,18 @@ public:
                 // spend time and room on every occurrence from the start.
                 return exportIcs(request.file, request.date.value_or(QDate(std::max(1, m_ctx.today.year() - 1), 1, 1)));
             case ShellCommand::Autostart:
-                if (!m_ctx.autostart) {
-                    m_err << "quillday: --autostart is not available in this build\n";
-                    return DataError;
-                }
+                if (!m_ctx.autostart)
+                    return notAvailable("--autostart");
                 return m_ctx.autostart(request.rest, m_out, m_err);
             case ShellCommand::Merge: return merge(request.file, request.into);
+            case ShellCommand::Notify:
+                if (!m_ctx.notify)
+                    return notAvailable("--notify");
+                return notify(request.date.value_or(m_ctx.today), request.dataDir.has_value());
+            case ShellCommand::Daily:
+                if (!m_ctx.daily)
+                    return notAvailable("--daily");
+                return m_ctx.daily(request.rest, m_out, m_err);
             }
         } catch (const QuilldayError &e) {
             m_err << "quillday: " << e.text() << "\n";
@@ -129,6 +144,12 @@ private:
         m_err << "quillday: " << cause << "\n"
               << "Try 'quillday --help' for more information.\n";
         return UsageError;
+    }
+
+    int notAvailable(const char *command)
+    {
+        m_err << "quillday: " << command << " is not available in this build\n";
+        return DataError;
     }
 
     QString messagePath() const
@@ -164,6 +185,22 @@ private:
             m_out << shown(text) << '\n';
         m_out.flush();
         return ev.error ? reportStop(ev) : Done;
+    }
+
+    // The texts of the date as --list prints them, as one notification.
+    // Nothing falls on it: nothing is sent, and no session bus is needed.
+    int notify(QDate date, bool folderGiven)
+    {
+        const Evaluation ev = evaluateFile(messagePath(), date, m_ctx.forms);
+        // Said before the notification goes: the wait for the user that
+        // follows it may last hours.
+        const int stopped = ev.error ? reportStop(ev) : Done;
+        m_err.flush();
+        if (ev.matches.isEmpty())
+            return stopped;
+        // The window opens on the folder the messages came from.
+        const QStringList window = folderGiven ? QStringList{QStringLiteral("--data-dir"), m_dataDir} : QStringList();
+        return std::max(stopped, m_ctx.notify(ev.matches, date, m_ctx.today, window, m_err));
     }
 
     int upcoming(QDate from, int days)
@@ -281,7 +318,7 @@ std::optional<int> runShellCommand(const QStringList &arguments, const ShellCont
     return code;
 }
 
-std::optional<int> runShellCommand(const QStringList &arguments, const AutostartCommand &autostart)
+std::optional<int> runShellCommand(const QStringList &arguments, const ProgramCommands &commands)
 {
     // Nothing more is set up for a start of the window.
     if (!isShellCommandLine(arguments))
@@ -300,7 +337,9 @@ std::optional<int> runShellCommand(const QStringList &arguments, const Autostart
     ctx.err = &streams.err();
     ctx.outIsTerminal = streams.outIsTerminal();
     ctx.errIsTerminal = streams.errIsTerminal();
-    ctx.autostart = autostart;
+    ctx.autostart = commands.autostart;
+    ctx.notify = commands.notify;
+    ctx.daily = commands.daily;
     int code = *runShellCommand(arguments, ctx);
     // What was printed must have arrived, or the command did not do its work.
     if (const std::optional<QString> failure = streams.finishOutput()) {

@@ -1,7 +1,9 @@
 #pragma once
 // Quillday's commands from the shell: they read the message file at most,
+// Quillday's commands from the shell: they read the message file at most,
 // never write or create a file in the data folder (but --merge, which adds
-// a conflict copy's lines to a data file), and need no display.
+// a conflict copy's lines to a data file), and need no display (--notify
+// needs the session bus).
 #include "DateForms.h"
 
 #include <QDate>
@@ -14,9 +16,27 @@
 
 namespace qd {
 
-// `quillday --autostart ...`: gets the arguments after --autostart and
-// returns the exit code.
+// `quillday --autostart ...`, `quillday --daily ...`: gets the arguments
+// after the command and returns the exit code.
 using AutostartCommand = std::function<int(const QStringList &rest, QTextStream &out, QTextStream &err)>;
+using DailyCommand = AutostartCommand;
+
+// `quillday --notify [DATE]`: gets the texts of the messages that fall on
+// the date (never none), the date, today, and the arguments of the window
+// that its action may open ("--data-dir" and the folder when one was given),
+// and returns the exit code once the notification can no longer be acted
+// on. Throws QuilldayError when it cannot be sent. The program's own may end
+// the process by starting the window in its place.
+using NotifyCommand = std::function<int(const QStringList &texts, QDate date, QDate today,
+                                        const QStringList &windowArguments, QTextStream &err)>;
+
+// The commands that need more than the shell's library: each empty one says
+// it is not available.
+struct ProgramCommands {
+    AutostartCommand autostart;
+    NotifyCommand notify;
+    DailyCommand daily;
+};
 
 struct ShellContext {
     QString dataDir;           // where QDMFile.Txt is looked for without --data-dir; never created
@@ -29,6 +49,8 @@ struct ShellContext {
     bool outIsTerminal = false; // out is a terminal: texts are shown without their control characters
     bool errIsTerminal = false;
     AutostartCommand autostart; // empty: --autostart says it is not available
+    NotifyCommand notify;       // the same for --notify
+    DailyCommand daily;         // and --daily
 };
 
 // Runs the first shell command on the command line (the arguments after the
@@ -40,6 +62,6 @@ std::optional<int> runShellCommand(const QStringList &arguments, const ShellCont
 // For main(), before any QCoreApplication exists: the process's arguments
 // (after the program name) with its data folder, clock, locale and standard
 // streams.
-std::optional<int> runShellCommand(const QStringList &arguments, const AutostartCommand &autostart);
+std::optional<int> runShellCommand(const QStringList &arguments, const ProgramCommands &commands);
 
 } // namespace qd

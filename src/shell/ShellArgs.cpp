@@ -45,6 +45,8 @@ const Option Options[] = {
     command("--export-ics", ShellCommand::ExportIcs),
     command("--autostart", ShellCommand::Autostart),
     command("--merge", ShellCommand::Merge),
+    command("--notify", ShellCommand::Notify),
+    command("--daily", ShellCommand::Daily),
     setting("--from", bit(ShellCommand::Upcoming) | bit(ShellCommand::ExportIcs), "a date"),
     setting("--into", bit(ShellCommand::Merge), "the file to merge into"),
     setting("--data-dir", EveryCommand | WindowToo, "a folder"),
@@ -269,7 +271,8 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
 
     ShellRequest request;
     request.command = found->option->command;
-    if (request.command == ShellCommand::Autostart) {
+    // Their own commands read what follows them.
+    if (request.command == ShellCommand::Autostart || request.command == ShellCommand::Daily) {
         if (found->inlineValue)
             request.rest << *found->inlineValue;
         request.rest += arguments.mid(at);
@@ -315,8 +318,10 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
     case ShellCommand::Help:
     case ShellCommand::Version:
     case ShellCommand::Autostart:
+    case ShellCommand::Daily:
         break;
     case ShellCommand::List:
+    case ShellCommand::Notify:
         if (!values.isEmpty()) {
             request.date = parseDateArgument(values.first(), forms);
             if (!request.date)

@@ -21,13 +21,14 @@ need_tools() {
   done
 }
 
-# expected_files PREFIX APP_ID: one path a line, sorted. The window module's
-# folder under the prefix is QUILLDAY_MODULE_DIR (from CMake).
+# expected_files PREFIX APP_ID: one path a line, sorted. The modules' folder
+# under the prefix is QUILLDAY_MODULE_DIR (from CMake).
 expected_files() {
   local prefix=$1 id=$2 size
   {
     echo "$prefix/bin/quillday"
     echo "$prefix/${QUILLDAY_MODULE_DIR:?}/libquillday-window.so"
+    echo "$prefix/${QUILLDAY_MODULE_DIR:?}/libquillday-notify.so"
     echo "$prefix/share/applications/$id.desktop"
     echo "$prefix/share/metainfo/$id.metainfo.xml"
     echo "$prefix/share/man/man1/quillday.1.gz"

@@ -41,6 +41,12 @@ if ! out=$(QUILLDAY_DATA_DIR=$data QT_QPA_PLATFORM=offscreen timeout "$(patience
 fi
 [ -f "$data/QDSFile.Txt" ] || fail "the installed program's windows did not run: $out"
 
+# And its notifications: the daily reminder's command runs in their module.
+if ! out=$(XDG_CONFIG_HOME=$tmp/config timeout "$(patience 60)" "$root/bin/quillday" --daily status 2>&1) ||
+  [ "$out" != "The daily reminder is off." ]; then
+  fail "the installed program did not run its notifications' module: $out"
+fi
+
 desktop=$root/share/applications/$id.desktop
 metainfo=$root/share/metainfo/$id.metainfo.xml
 man=$root/share/man/man1/quillday.1.gz
@@ -82,8 +88,8 @@ if [ -f "$man" ]; then
     grep -qx "$heading" <<<"$page" || fail "the man page has no $heading section"
   done
   for word in /P /QNM -h --help -v --version --list --upcoming --from --export-ics --autostart --merge --into --data-dir \
-    "Quillday $version" QUILLDAY_DATA_DIR XDG_CONFIG_HOME XDG_RUNTIME_DIR quillday.conf QDMFile.Txt QDPFile.Txt QDJFile.Txt \
-    QDSFile.Txt Quillday.lock "autostart/$id.desktop"; do
+    --notify --daily "Quillday $version" QUILLDAY_DATA_DIR XDG_CONFIG_HOME XDG_RUNTIME_DIR quillday.conf QDMFile.Txt \
+    QDPFile.Txt QDJFile.Txt QDSFile.Txt Quillday.lock "autostart/$id.desktop"; do
     grep -qF -- "$word" <<<"$page" || fail "the man page does not mention $word"
   done
 fi

@@ -50,7 +50,7 @@ for p in ${QUILLDAY_RECOMMENDED_PACKAGES:?}; do
 done
 
 # Nothing to run at install or removal: the loader's cache does not hold the
-# private window module, and the menu's and icons' caches follow by triggers.
+# private modules, and the menu's and icons' caches follow by triggers.
 dpkg-deb --control "$deb" "$tmp/control"
 scripts=$(cd "$tmp/control" && ls | grep -vxE 'control|md5sums')
 [ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
@@ -62,7 +62,8 @@ not_root=$(awk '$2 != "root/root"' <<<"$listing")
 [ -z "$not_root" ] || fail "not owned by root:"$'\n'"$not_root"
 
 dpkg-deb --extract "$deb" "$tmp/root"
-for program in "$tmp/root/usr/bin/quillday" "$tmp/root/usr/$QUILLDAY_MODULE_DIR/libquillday-window.so"; do
+for program in "$tmp/root/usr/bin/quillday" "$tmp/root/usr/$QUILLDAY_MODULE_DIR/libquillday-window.so" \
+  "$tmp/root/usr/$QUILLDAY_MODULE_DIR/libquillday-notify.so"; do
   if [ -f "$program" ]; then
     kind=$(file -b "$program")
     grep -q '^ELF .*, stripped' <<<"$kind" || fail "$program is not a stripped ELF file: $kind"

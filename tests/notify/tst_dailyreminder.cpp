@@ -7,6 +7,7 @@
 #include "DailyUnits.h"
 #include "DataFiles.h"
 #include "TestMain.h"
+#include "UnitVerify.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,9 +183,12 @@ void TestDailyReminder::pathSystemdCannotStart()
 
 void TestDailyReminder::unitsPassVerify()
 {
-    const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
-    if (analyze.isEmpty())
-        QD_CANNOT_RUN("no systemd-analyze (scripts/setup.sh installs the systemd package)");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_tmp->path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_tmp->filePath(QStringLiteral("config")));
+    UnitVerifier verifier(env);
+    if (const std::optional<QByteArray> why = verifier.whyNot())
+        QD_CANNOT_RUN(*why);
     // The program the service runs must be there for verify; its path has
     // what needs quoting.
     const QString programDir = m_tmp->filePath(QStringLiteral("Quill day (apps) 100% $HOME & here"));
@@ -197,26 +201,8 @@ void TestDailyReminder::unitsPassVerify()
     m_systemctl.answers.insert(AskManager, NoManager);
     QCOMPARE(runDailyCommand({"06:45"}, s).code, 0);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_tmp->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_tmp->filePath(QStringLiteral("config")));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    const auto verify = [&](const QStringList &units, QByteArray &output) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(analyze, QStringList{QStringLiteral("verify"), QStringLiteral("--user")} + units);
-        const bool ended = p.waitForFinished(patience(std::chrono::minutes(2)));
-        output = p.readAll();
-        return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    };
-    // A unit that cannot be wrong tells whether the tool runs here at all.
-    const QString reference = m_tmp->filePath(QStringLiteral("reference.service"));
-    writeFile(reference, "[Service]\nType=oneshot\nExecStart=/bin/true\n");
     QByteArray output;
-    if (verify({reference}, output) != 0)
-        QD_CANNOT_RUN("systemd-analyze verify --user does not run here: " + output);
-    QVERIFY2(verify({timerPath(), servicePath()}, output) == 0, output.constData());
+    QVERIFY2(verifier.verify({timerPath(), servicePath()}, output) == 0, output.constData());
     QCOMPARE(output, QByteArray());
 }
 

@@ -53,6 +53,7 @@ private slots:
     void serviceLeavingEndsTheWait();
     void boundEndsTheWait();
     void nothingToWaitForWithoutActions();
+    void closeTakesItOffTheDesktop();
     void noService();
     void noBus();
     void noSessionBusAtAll();
@@ -236,6 +237,24 @@ void TestNotificationBus::nothingToWaitForWithoutActions()
     QCOMPARE(client.waitForResponse(LongBound), Response::CannotBeActedOn);
     QVERIFY(m_service->waitForNotifyCalls(1));
     QVERIFY(m_service->notifyCalls().constFirst().startsWith("Notify \"Quillday\" 0 "));
+}
+
+void TestNotificationBus::closeTakesItOffTheDesktop()
+{
+    START_SERVICE();
+    NotificationClient client(m_bus->connection());
+    // Nothing sent: nothing to close.
+    client.close();
+    const uint id = client.send(notificationOf({"A"}));
+    QCOMPARE(client.waitForResponse(std::chrono::milliseconds(1)), Response::TimedOut);
+    client.close();
+    const QStringList calls = m_service->calls().filter(QRegularExpression("^(Notify|CloseNotification) "));
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.constLast(), QStringLiteral("CloseNotification %1").arg(id));
+    // A service that has gone is no error, and no wait.
+    m_service->stop();
+    QCOMPARE(client.waitForResponse(LongBound), Response::ServiceGone);
+    client.close();
 }
 
 void TestNotificationBus::noService()
