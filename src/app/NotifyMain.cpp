@@ -8,8 +8,14 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <csignal>
+#include <memory>
 #include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,21 +32,77 @@ private:
     QCoreApplication m_app;
 };
 
+// The end of the session (SIGTERM), a closed terminal (SIGHUP) or Ctrl-C
+// (SIGINT) end the wait for the user, so that the notification is taken off
+// the desktop rather than left with an action no one answers. The handlers
+// go with the process image when the window starts in its place.
+class EndSignalsEndTheWait {
+public:
+    EndSignalsEndTheWait()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, s_pipe) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(s_pipe[1], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            m_signalled = true;
+            // Every event loop of the thread: the wait runs one of its own.
+            QCoreApplication::exit(0);
+        });
+        struct sigaction action {};
+        action.sa_handler = &noteSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            ::sigaction(signal, &action, nullptr);
+    }
+    ~EndSignalsEndTheWait()
+    {
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            ::signal(signal, SIG_DFL);
+        m_notifier.reset();
+        for (int &fd : s_pipe) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+    EndSignalsEndTheWait(const EndSignalsEndTheWait &) = delete;
+    EndSignalsEndTheWait &operator=(const EndSignalsEndTheWait &) = delete;
+
+    bool signalled() const { return m_signalled; }
+
+private:
+    // Only a write is safe in a signal handler; the event loop does the rest.
+    static void noteSignal(int)
+    {
+        const int savedErrno = errno;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(s_pipe[0], &byte, 1);
+        errno = savedErrno;
+    }
+
+    static inline int s_pipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_signalled = false;
+};
+
 } // namespace
 
 extern "C" QUILLDAY_NOTIFY_EXPORT void quilldayNotify(const QStringList &texts, QDate date, QDate today,
                                                       qd::NotifyOutcome &outcome)
 {
     CommandApplication app;
+    EndSignalsEndTheWait endSignals;
     qd::notify::NotificationClient client;
     try {
         const std::optional<qd::notify::Response> response =
             qd::notify::notifyDay(client, texts, date, today, QLocale());
-        if (response == qd::notify::Response::Opened) {
+        if (response == qd::notify::Response::Opened && !endSignals.signalled()) {
             outcome.openWindow = true;
             outcome.activationToken = client.activationToken();
         } else if (response == qd::notify::Response::TimedOut) {
-            // No one is left to answer its action.
+            // No one is left to answer its action: the bound passed, or the
+            // process is asked to end.
             client.close();
         }
     } catch (const QuilldayError &e) {

@@ -93,6 +93,8 @@ private slots:
     void waitsWithoutTheWindowUntilClosed_data();
     void waitsWithoutTheWindowUntilClosed();
     void serviceLeavingEndsTheWait();
+    void endSignalsTakeItOffTheDesktop_data();
+    void endSignalsTakeItOffTheDesktop();
     void defaultActionOpensTheWindow_data();
     void defaultActionOpensTheWindow();
     void cannotBeSent_data();
@@ -292,6 +294,31 @@ void TestNotifyCommand::serviceLeavingEndsTheWait()
     const ShellResult r = run.finish();
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.code, 0);
+}
+
+void TestNotifyCommand::endSignalsTakeItOffTheDesktop_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("the end of the session") << int(SIGTERM);
+    QTest::newRow("a closed terminal") << int(SIGHUP);
+    QTest::newRow("Ctrl-C") << int(SIGINT);
+}
+
+void TestNotifyCommand::endSignalsTakeItOffTheDesktop()
+{
+    QFETCH(int, signal);
+    START_SERVICE(WithActions);
+    writeMessages(dataDir(), {record("D", "Dentist at 3")});
+    ShellProcess run = shell().start({"--notify"});
+    QVERIFY2(run.process, run.failure.constData());
+    QVERIFY(m_service->waitForNotifyCalls(1));
+    ::kill(pid_t(run.process->processId()), signal);
+    const ShellResult r = run.finish();
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.code, 0);
+    // No action is left on the desktop that no one would answer.
+    QCOMPARE(m_service->calls().filter(QRegularExpression("^(Notify|CloseNotification) ")),
+             (QStringList{callOf("1 message for today", "Dentist at 3"), "CloseNotification 1"}));
 }
 
 void TestNotifyCommand::defaultActionOpensTheWindow_data()
