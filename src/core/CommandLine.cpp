@@ -4,12 +4,12 @@
 
 namespace qd {
 
-bool commandLineEnds(const QStringList &arguments, int todayCount, const QString &todayText,
+bool commandLineEnds(const QStringList &arguments, bool somethingToShow, const QString &todayText,
                      const QString &passiveDate)
 {
     for (const QString &argument : arguments) {
         const QString option = asciiUpper(argument);
-        if (option == QLatin1String("/QNM") && todayCount == 0)
+        if (option == QLatin1String("/QNM") && !somethingToShow)
             return true;
         if (option == QLatin1String("/P") && todayText == passiveDate)
             return true;

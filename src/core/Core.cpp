@@ -19,15 +19,18 @@ Core::Core(const DataPaths &paths, const DateForms &forms)
 Evaluation Core::ReadM(QDate date, Listing listing)
 {
     m_todayTexts.clear();
+    m_todayNotices.clear();
     messages.read();
     Evaluation ev = evaluate(messages.AMListI(), date, m_forms, listing);
     m_todayTexts = ev.matches;
+    m_todayNotices = ev.notices;
     return ev;
 }
 
 bool Core::commandLineEnds(const QStringList &arguments, QDate today) const
 {
-    return qd::commandLineEnds(arguments, TodMessTot(), m_forms.dateText(today), prefs.PassiveDate());
+    const bool toShow = TodMessTot() > 0 || !m_todayNotices.empty();
+    return qd::commandLineEnds(arguments, toShow, m_forms.dateText(today), prefs.PassiveDate());
 }
 
 void Core::PrepExit(const PrefsState &shown, const QString &jotterText, const QDateTime &now)

@@ -34,9 +34,11 @@ public:
     // ReadM: reads the message file and evaluates every record for date. All
     // lines are kept whatever the evaluation gives; the returned evaluation's
     // error is set when a record stopped the listing there. The texts that
-    // fall on the date stay for the count, /QNM and the printout.
+    // fall on the date stay for the count, /QNM and the printout; the
+    // date's notices of later dates for /QNM.
     Evaluation ReadM(QDate date, Listing listing = Listing::Deferred);
     const QStringList &TodayTexts() const { return m_todayTexts; }
+    const std::vector<Notice> &TodayNotices() const { return m_todayNotices; }
     int TodMessTot() const { return int(m_todayTexts.size()); }
 
     // Whether the options end the program, with the day's count and the
@@ -66,6 +68,7 @@ private:
     DataPaths m_paths;
     DateForms m_forms;
     QStringList m_todayTexts;
+    std::vector<Notice> m_todayNotices;
 };
 
 } // namespace qd

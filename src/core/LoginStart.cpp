@@ -55,15 +55,16 @@ bool loginStartEnds(const QString &dir, const QStringList &arguments, const QDat
         PrefsState prefs;
         readPrefsLines(splitTextLines(existingFile(paths.prefs())), prefs);
         const QString today = forms.dateText(now.date());
-        const bool byP = commandLineEnds(arguments, 1, today, prefs.passiveDate);
+        const bool byP = commandLineEnds(arguments, true, today, prefs.passiveDate);
         if (!QFileInfo(paths.messages()).isFile())
             return false;
         const Evaluation ev = evaluateFile(paths.messages(), now.date(), forms, Listing::None, byP ? -1 : 1);
-        if (ev.error)
+        // A record in error is the window's to show.
+        if (ev.error || !ev.problems.empty())
             return false;
         existingFile(paths.jotter());
         existingFile(paths.schemes());
-        return commandLineEnds(arguments, int(ev.matches.size()), today, prefs.passiveDate);
+        return commandLineEnds(arguments, somethingToShow(ev), today, prefs.passiveDate);
     } catch (const QuilldayError &) {
         return false;
     }

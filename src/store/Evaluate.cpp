@@ -5,21 +5,32 @@
 #include "Rule.h"
 #include "TextFile.h"
 
+#include <algorithm>
+
 namespace qd {
 
 namespace {
 
-// Builds the display line (when display is set) and returns whether the
-// record falls on the date; nullopt for a record of unknown kind. A record
-// whose parameter does not convert throws before it is listed.
-std::optional<bool> judge(const RecordView &record, const DayTarget *day, const DateForms &forms, QString *display)
+const QDate LastDate(9999, 12, 31);
+
+// What one record gives on a date: its text when it falls on it, else a
+// notice when a later date of it is near enough. ahead holds the days after
+// the date.
+Q_ALWAYS_INLINE void judgeDay(const Rule &rule, int raw, const DayTarget &day, DayTargets &ahead, QStringList &matches,
+              std::vector<Notice> &notices)
 {
-    Rule rule;
-    if (!readRule(record, forms, rule))
-        return std::nullopt;
-    if (display)
-        *display = displayLine(rule, record.text(), forms);
-    return day && fallsOn(rule, *day);
+    if (fallsOn(rule, day)) {
+        matches.append(shownText(rule, rule.text, day.date));
+    } else if (rule.hasNotice()) {
+        if (const std::optional<int> days = noticeDays(rule, day.date, ahead))
+            notices.push_back({shownText(rule, rule.text, day.date.addDays(*days)), *days, raw});
+    }
+}
+
+void sortNotices(std::vector<Notice> &notices)
+{
+    std::stable_sort(notices.begin(), notices.end(),
+                     [](const Notice &a, const Notice &b) { return a.daysLeft < b.daysLeft; });
 }
 
 // One pass over the lines that forEach hands out, in file order.
@@ -28,32 +39,41 @@ Evaluation evaluateLines(ForEach &&forEach, qsizetype expected, QDate date, cons
                          qsizetype enough = -1)
 {
     const DayTarget target(date, forms);
+    DayTargets ahead(date.addDays(1), MaxNotice, forms);
     Evaluation ev;
     if (listing != Listing::None)
         ev.listed.reserve(size_t(expected));
+    Rule rule;
     forEach([&](int i, QByteArrayView line) {
         const RecordView record = viewRecord(line);
-        QString display;
-        std::optional<bool> falls;
         try {
-            falls = judge(record, &target, forms, listing == Listing::Build ? &display : nullptr);
+            if (!readRule(record, forms, rule))
+                return true;
         } catch (const QuilldayError &e) {
             ev.error = e.text();
             ev.errorRaw = i;
             return false;
         }
-        if (!falls)
-            return true;
-        if (*falls)
-            ev.matches.append(decodeLine(record.text()));
+        if (rule.extrasState == ExtrasState::Bad)
+            ev.problems.push_back({i, extrasProblem(rule)});
+        judgeDay(rule, i, target, ahead, ev.matches, ev.notices);
         if (listing != Listing::None)
-            ev.listed.push_back({std::move(display), i});
-        return ev.matches.size() != enough;
+            ev.listed.push_back({listing == Listing::Build ? displayLine(rule, rule.text, forms) : QString(), i});
+        return ev.matches.size() + qsizetype(ev.notices.size()) != enough;
     });
+    sortNotices(ev.notices);
     return ev;
 }
 
 } // namespace
+
+QString noticeLine(const Notice &notice)
+{
+    // Qt has no words of the locale for this; these are the program's own.
+    const QString when = notice.daysLeft == 1 ? QStringLiteral("tomorrow")
+                                              : QStringLiteral("in %1 days").arg(notice.daysLeft);
+    return when + QStringLiteral(": ") + notice.text;
+}
 
 Evaluation evaluate(const RawLines &rawLines, QDate date, const DateForms &forms, Listing listing)
 {
@@ -77,12 +97,52 @@ Evaluation evaluate(const QStringList &rawLines, QDate date, const DateForms &fo
     return evaluate(RawLines(rawLines), date, forms, listing);
 }
 
+DaysEvaluation evaluateDays(const RawLines &rawLines, QDate first, int count, const DateForms &forms)
+{
+    DaysEvaluation out;
+    struct ReadRecord {
+        int raw;
+        Rule rule;
+    };
+    std::vector<ReadRecord> records;
+    records.reserve(size_t(rawLines.size()));
+    for (int i = 0; i < rawLines.size(); ++i) {
+        const RecordView record = viewRecord(rawLines.bytes(i));
+        Rule rule;
+        try {
+            if (!readRule(record, forms, rule))
+                continue;
+        } catch (const QuilldayError &e) {
+            out.error = e.text();
+            out.errorRaw = i;
+            break;
+        }
+        if (rule.extrasState == ExtrasState::Bad)
+            out.problems.push_back({i, extrasProblem(rule)});
+        records.push_back({i, rule});
+    }
+
+    count = int(std::min<qint64>(count, first.daysTo(LastDate) + 1));
+    DayTargets days(first, count + MaxNotice, forms);
+    out.days.reserve(size_t(std::max(0, count)));
+    for (int d = 0; d < count; ++d) {
+        const DayTarget &day = days.at(first.addDays(d));
+        DayMessages messages{day.date, {}, {}};
+        for (const ReadRecord &r : records)
+            judgeDay(r.rule, r.raw, day, days, messages.matches, messages.notices);
+        sortNotices(messages.notices);
+        out.days.push_back(std::move(messages));
+    }
+    return out;
+}
+
 std::optional<QString> displayLine(QByteArrayView rawLine, const DateForms &forms)
 {
-    QString display;
-    if (!judge(viewRecord(rawLine), nullptr, forms, &display))
+    const RecordView record = viewRecord(rawLine);
+    Rule rule;
+    if (!readRule(record, forms, rule))
         return std::nullopt;
-    return display;
+    return displayLine(rule, rule.text, forms);
 }
 
 std::optional<QString> displayLine(QStringView rawLine, const DateForms &forms)

@@ -2,11 +2,14 @@
 // What a message record means. A record is "<kind><parameter>" FieldSep
 // "<text>" [FieldSep ...]; its rule (the kind and what the parameter says) is
 // read once here, and everything that asks what a record means goes through
-// the functions below: which dates it falls on and how it is listed (the
-// evaluation and the login start), what the dialog shows for it and writes
-// for the user's choices, and how it repeats in the calendar export.
+// the functions below: which dates it falls on, which days give notice of
+// one, and how it is listed (the evaluation and the login start), what the
+// dialog shows for it and writes for the user's choices, and how it repeats
+// in the calendar export. What a record says beyond its kind and parameter,
+// in fields after its text, is told in RuleExtras.h.
 #include "Constants.h"
 #include "DateForms.h"
+#include "RuleExtras.h"
 #include "TextFile.h"
 
 #include <QByteArray>
@@ -15,6 +18,7 @@
 #include <QString>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace qd {
 
@@ -44,6 +48,13 @@ struct RecordView {
 
 inline RecordView viewRecord(QByteArrayView line);
 
+// What the further fields of a record did for its rule.
+enum class ExtrasState : char {
+    None,  // no field with a tag of RuleExtras.h: the kind and parameter alone
+    Valid, // extras hold them
+    Bad,   // one does not read: the kind and parameter alone, and the record is reported
+};
+
 // A record's rule. The parameter is read as its kind needs: "M" as a month
 // number and "Y" as a date text, so that a record whose parameter does not
 // convert has no rule at all; "N" and "W" compare their parameter as text.
@@ -52,30 +63,93 @@ struct Rule {
     QByteArrayView parameter; // as stored, a view into the line
     qint32 month = 0;         // Monthly: the parameter as a number (it may name no month)
     QDate yearly;             // Yearly: the parameter as a date; only its day and month count
+    int yearlyDay = 0, yearlyMonth = 0;
+
+    QByteArrayView text;    // field 2, as stored
+    QByteArrayView further; // the fields after the text, as stored; empty when none
+    ExtrasState extrasState = ExtrasState::None;
+    RuleExtras extras; // when Valid
+    // From the extras, for the comparison with each date: the first and the
+    // last day that may count (from=, since=, until=, as Julian days), and
+    // from= as a Julian day, its year, month (DateParts::months) and day.
+    qint64 firstDay = 0, lastDay = 0, fromDay = 0;
+    int fromYear = 0, fromMonths = 0, fromDayOfMonth = 0;
+
+    bool hasNotice() const { return extrasState == ExtrasState::Valid && extras.notice > 0; }
 };
 
 // nullopt for a record of unknown kind. Throws the conversion error
 // ("'5x' is not a valid integer value", "'31/2' is not a valid date") when an
-// "M" or "Y" parameter does not convert.
+// "M" or "Y" parameter does not convert. Further fields that do not read
+// throw nothing: the rule's extrasState is Bad (see extrasProblem).
 inline std::optional<Rule> readRule(const RecordView &record, const DateForms &forms);
 // The same into rule, for the evaluation's loop; false for an unknown kind.
 inline bool readRule(const RecordView &record, const DateForms &forms, Rule &rule);
 
-// The values of one date that every rule is compared with, worked out once
-// for all the records evaluated on that date.
-struct DayTarget {
-    DayTarget(QDate date, const DateForms &forms);
+// Why the further fields of a rule whose extrasState is Bad do not read.
+QString extrasProblem(const Rule &rule);
+
+// A date's numbers, as the extras compare them.
+struct DateParts {
+    explicit DateParts(QDate date);
 
     QDate date;
+    qint64 julianDay;
+    int year, month, day;
+    int months;       // year * 12 + month - 1
+    int weekOfMonth;  // 1 for days 1 to 7, 2 for 8 to 14...
+    bool lastWeekday; // no later day of the month has its weekday
+};
+
+// The values of one date that every rule is compared with, worked out once
+// for all the records evaluated on that date.
+struct DayTarget : DateParts {
+    DayTarget(QDate date, const DateForms &forms);
+
     QByteArray dateText;     // the date text, as a file holds it
     QByteArray weekdayUpper; // the short weekday name, ASCII letters upper-cased
     QByteArray monthText;    // the month number without a leading zero
 };
 
+// The day targets of the dates from first on, each worked out when first
+// asked for: the notices of a date look at the days after it.
+class DayTargets {
+public:
+    DayTargets(QDate first, int count, const DateForms &forms);
+    // date must lie within the count days from first.
+    const DayTarget &at(QDate date);
+
+private:
+    QDate m_first;
+    const DateForms &m_forms;
+    std::vector<std::optional<DayTarget>> m_days;
+};
+
 inline bool fallsOn(const Rule &rule, const DayTarget &day);
 
+// The days from date to the nearest later date the rule gives, when its
+// notice reaches back to date (1 to 31); nullopt otherwise, and for a rule
+// without a notice. Whether the rule falls on date itself is not asked
+// here. days must hold the 31 days after date.
+std::optional<int> noticeDays(const Rule &rule, QDate date, DayTargets &days);
+
+// The text as shown on date: a counted anniversary (since=) gets the years
+// since then, "Anna's birthday (40)"; any other text is shown as stored.
+QString shownText(const Rule &rule, QByteArrayView text, QDate date);
+
+// The first date from start on (start included) that the rule gives, and
+// none after last; nullopt when there is none. The same dates as fallsOn.
+std::optional<QDate> firstDateFrom(const Rule &rule, QDate start, const DateForms &forms,
+                                   QDate last = QDate(9999, 12, 31));
+
+// The weekdays (1 Sunday to 7 Saturday, as bits 1 << weekday) whose short
+// name a "W" parameter gives, as the match compares it.
+unsigned weekdaysOf(const Rule &rule, const DateForms &forms);
+
 // The line the Add/Remove page shows for the record, for instance
-// "[W] (Mon) > Gym"; parameter and text appear as stored.
+// "[W] (Mon) > Gym"; parameter and text appear as stored. The extras follow
+// the rule briefly, "[W] (Tue) 2nd > Team"; further fields that do not
+// read are shown as stored, "[W] (Tue) nth=5 > Team".
 QString displayLine(const Rule &rule, QByteArrayView text, const DateForms &forms);
 
 // The choices of the message dialog: the recurrence button checked, the
@@ -87,8 +161,11 @@ struct DialogChoices {
 };
 
 // The record the dialog writes for its choices: "N" and "Y" take the date
-// text, "W" the short weekday name, "M" the month number of the date.
-QString recordFor(const DialogChoices &choices, const DateForms &forms);
+// text, "W" the short weekday name, "M" the month number of the date; then
+// the fields of the richer rule's extras (RuleExtras.h). from= is written as
+// the first date the rule gives on or after it, and every=1 is left out
+// where from= alone says the same, so that equal rules are written alike.
+QString recordFor(const DialogChoices &choices, const DateForms &forms, const RuleExtras &extras = {});
 
 // How a record opens in the dialog: the button to check and the text. The
 // calendar moves to date when it is set ("N", "Y"), or to month keeping its
@@ -98,6 +175,8 @@ struct DialogFill {
     std::optional<QDate> date;
     std::optional<int> month;
     QString text;
+    ExtrasState extrasState = ExtrasState::None;
+    RuleExtras extras; // when Valid
 };
 
 // nullopt for a record of unknown kind. Throws the conversion error when an
@@ -109,10 +188,28 @@ std::optional<DialogFill> dialogFill(QByteArrayView rawLine, const DateForms &fo
 namespace detail {
 qint32 monthNumber(QByteArrayView parameter);
 QDate yearlyDate(QByteArrayView parameter, const DateForms &forms);
+void readExtrasInto(Rule &rule);
+bool extrasAllow(const Rule &rule, const DateParts &day);
 inline char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+// Date texts and month numbers are a few bytes long: compared in place by
+// two loads that may overlap, instead of through a call to memcmp.
 inline bool sameBytes(QByteArrayView a, const QByteArray &b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.constData(), size_t(a.size())) == 0;
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char *x = a.data(), *y = b.constData();
+    auto same = [x, y](qsizetype at, auto word) {
+        decltype(word) u, v;
+        std::memcpy(&u, x + at, sizeof u);
+        std::memcpy(&v, y + at, sizeof v);
+        return u == v;
+    };
+    if (n >= 8 && n <= 16)
+        return same(0, quint64()) && same(n - 8, quint64());
+    if (n >= 4 && n < 8)
+        return same(0, quint32()) && same(n - 4, quint32());
+    return std::memcmp(x, y, size_t(n)) == 0;
 }
 inline bool equalsAsciiUpper(QByteArrayView text, const QByteArray &upper)
 {
@@ -156,11 +253,24 @@ bool readRule(const RecordView &record, const DateForms &forms, Rule &rule)
         rule.kind = RuleKind::Monthly;
         rule.month = detail::monthNumber(record.parameter);
         break;
-    case 'Y':
+    case 'Y': {
         rule.kind = RuleKind::Yearly;
         rule.yearly = detail::yearlyDate(record.parameter, forms);
+        int year = 0;
+        rule.yearly.getDate(&year, &rule.yearlyMonth, &rule.yearlyDay);
         break;
+    }
     default: return false;
+    }
+    // The text is looked for once here. Most records have no field after
+    // it; one that has is read out of line.
+    rule.text = detail::untilSeparator(record.afterRule);
+    rule.extrasState = ExtrasState::None;
+    if (rule.text.size() < record.afterRule.size()) {
+        rule.further = record.afterRule.sliced(rule.text.size() + 1);
+        detail::readExtrasInto(rule);
+    } else {
+        rule.further = QByteArrayView();
     }
     return true;
 }
@@ -173,17 +283,27 @@ std::optional<Rule> readRule(const RecordView &record, const DateForms &forms)
     return rule;
 }
 
-bool fallsOn(const Rule &rule, const DayTarget &day)
+namespace detail {
+inline bool kindFallsOn(const Rule &rule, const DayTarget &day)
 {
     switch (rule.kind) {
-    case RuleKind::Once: return detail::sameBytes(rule.parameter, day.dateText);
+    case RuleKind::Once: return sameBytes(rule.parameter, day.dateText);
     case RuleKind::Daily: return true;
-    case RuleKind::Weekly: return detail::equalsAsciiUpper(rule.parameter, day.weekdayUpper);
+    case RuleKind::Weekly: return equalsAsciiUpper(rule.parameter, day.weekdayUpper);
     // The parameter as stored, not the number: "05" and " 5" never match.
-    case RuleKind::Monthly: return detail::sameBytes(rule.parameter, day.monthText);
-    case RuleKind::Yearly: return rule.yearly.day() == day.date.day() && rule.yearly.month() == day.date.month();
+    case RuleKind::Monthly: return sameBytes(rule.parameter, day.monthText);
+    case RuleKind::Yearly: return rule.yearlyDay == day.day && rule.yearlyMonth == day.month;
     }
     return false;
+}
+} // namespace detail
+
+bool fallsOn(const Rule &rule, const DayTarget &day)
+{
+    // The extras only take dates away from the kind's.
+    if (!detail::kindFallsOn(rule, day))
+        return false;
+    return rule.extrasState != ExtrasState::Valid || detail::extrasAllow(rule, day);
 }
 
 } // namespace qd
