@@ -18,13 +18,6 @@ namespace {
 // The last date a date text can hold.
 const QDate LastDate(9999, 12, 31);
 
-std::optional<EventRule> repeating(QDate start, QByteArray rrule)
-{
-    if (!start.isValid() || start > LastDate)
-        return std::nullopt;
-    return EventRule{start, std::move(rrule)};
-}
-
 // RFC 5545 weekday codes, Sunday (1) to Saturday (7).
 const char *const ByDay[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
@@ -114,59 +107,57 @@ void appendContentLine(QByteArray &out, QByteArrayView line)
 
 std::optional<EventRule> eventRuleOf(const Rule &rule, const DateForms &forms, QDate from)
 {
-    // Weekdays and months are found by the rule's own matching, so the event
-    // has exactly the dates on which the record is due.
-    switch (rule.kind) {
-    case RuleKind::Once: {
-        // Due where the parameter equals the date text, so a date written in
-        // another form is due on no date at all.
-        const QString parameter = decodeLine(rule.parameter);
-        const std::optional<QDate> date = forms.parseDate(parameter);
-        if (!date || forms.dateText(*date) != parameter)
-            return std::nullopt;
-        return EventRule{*date, {}};
-    }
-    case RuleKind::Daily:
-        return repeating(from, "FREQ=DAILY");
-    case RuleKind::Weekly: {
-        QByteArray days;
-        std::optional<QDate> start;
-        for (int weekday = 1; weekday <= 7; ++weekday) {
-            const QDate first = from.addDays((weekday - DateForms::weekdayOf(from) + 7) % 7);
-            if (!fallsOn(rule, DayTarget(first, forms)))
-                continue;
-            days += (days.isEmpty() ? "" : ",") + QByteArray(ByDay[weekday - 1]);
-            if (!start || first < *start)
-                start = first;
-        }
-        if (!start)
-            return std::nullopt;
-        return repeating(*start, "FREQ=WEEKLY;BYDAY=" + days);
-    }
-    case RuleKind::Monthly:
-        for (int month = 1; month <= 12; ++month) {
-            if (!fallsOn(rule, DayTarget(QDate(1, month, 1), forms)))
-                continue;
-            const QDate start = from.month() == month ? from
-                                : from.month() < month ? QDate(from.year(), month, 1)
-                                                       : QDate(from.year() + 1, month, 1);
-            return repeating(start, "FREQ=DAILY;BYMONTH=" + QByteArray::number(month));
-        }
+    const RuleExtras e = rule.extrasState == ExtrasState::Valid ? rule.extras : RuleExtras();
+    const bool ownStart = e.from.isValid();
+    // The dates are the rule's own (firstDateFrom agrees with the matching),
+    // so the event starts on a date on which the record is due.
+    const QDate searchFrom = rule.kind == RuleKind::Once ? QDate(1, 1, 1) : ownStart ? e.from : from;
+    const std::optional<QDate> first = firstDateFrom(rule, searchFrom, forms);
+    if (!first || *first > LastDate)
         return std::nullopt;
-    case RuleKind::Yearly: {
-        const QDate date = rule.yearly;
-        // The first year from then on that has the day: 29 February waits
-        // for a leap year.
-        int year = from.year();
-        while (year <= LastDate.year() && (!QDate(year, date.month(), date.day()).isValid() ||
-                                           QDate(year, date.month(), date.day()) < from))
-            ++year;
-        return repeating(QDate(year, date.month(), date.day()),
-                         "FREQ=YEARLY;BYMONTH=" + QByteArray::number(date.month()) +
-                             ";BYMONTHDAY=" + QByteArray::number(date.day()));
+    EventRule event{*first, {}, false};
+    if (rule.kind == RuleKind::Once)
+        return event;
+    event.openStart = !ownStart;
+
+    QByteArray &r = event.rrule;
+    const QByteArray interval = e.every > 1 ? ";INTERVAL=" + QByteArray::number(e.every) : QByteArray();
+    auto byDay = [&rule, &forms](QByteArray prefix) {
+        const unsigned days = weekdaysOf(rule, forms);
+        QByteArray list;
+        for (int weekday = 1; weekday <= 7; ++weekday) {
+            if (days & (1u << weekday))
+                list += (list.isEmpty() ? "" : ",") + prefix + ByDay[weekday - 1];
+        }
+        return list;
+    };
+    switch (rule.kind) {
+    case RuleKind::Once: break;
+    case RuleKind::Daily:
+        if (e.unit == EveryUnit::Months)
+            r = "FREQ=MONTHLY" + interval + ";BYMONTHDAY=" + QByteArray::number(e.from.day());
+        else
+            r = "FREQ=DAILY" + interval;
+        break;
+    case RuleKind::Weekly:
+        if (e.nth)
+            r = "FREQ=MONTHLY" + interval + ";BYDAY=" + byDay(QByteArray::number(e.nth));
+        else if (e.unit == EveryUnit::Weeks)
+            // Weeks counted from the weekday of from=, as the rule counts them.
+            r = "FREQ=WEEKLY" + interval + ";BYDAY=" + byDay({}) + ";WKST=" +
+                ByDay[DateForms::weekdayOf(e.from) - 1];
+        else
+            r = "FREQ=WEEKLY;BYDAY=" + byDay({});
+        break;
+    case RuleKind::Monthly: r = "FREQ=DAILY;BYMONTH=" + QByteArray::number(rule.month); break;
+    case RuleKind::Yearly:
+        r = "FREQ=YEARLY" + interval + ";BYMONTH=" + QByteArray::number(rule.yearlyMonth) +
+            ";BYMONTHDAY=" + QByteArray::number(rule.yearlyDay);
+        break;
     }
-    }
-    return std::nullopt;
+    if (e.until.isValid())
+        r += ";UNTIL=" + icsDate(e.until);
+    return event;
 }
 
 IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDateTime &stamp, QDate from)
@@ -187,10 +178,11 @@ IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDate
     seen.reserve(size_t(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         const QByteArrayView raw = lines.bytes(i);
-        const RecordView record = viewRecord(raw);
+        std::optional<Rule> read;
         std::optional<EventRule> rule;
         try {
-            if (const std::optional<Rule> read = readRule(record, forms))
+            read = readRule(viewRecord(raw), forms);
+            if (read)
                 rule = eventRuleOf(*read, forms, from);
         } catch (const QuilldayError &) {
             // A parameter that does not convert: due on no date.
@@ -199,6 +191,7 @@ IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDate
             cal.leftOut.push_back(i);
             continue;
         }
+        const RuleExtras extras = read->extrasState == ExtrasState::Valid ? read->extras : RuleExtras();
         const int occurrence = ++seen[std::string_view(raw.data(), size_t(raw.size()))];
         auto property = [&out, &line](const char *name, const QByteArray &value) {
             line.resize(0); // keeps its room
@@ -206,15 +199,32 @@ IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDate
             line += value;
             appendContentLine(out, line);
         };
+        // A counted anniversary's text carries no count here: the count
+        // changes every year, and X-QUILLDAY-SINCE keeps the year.
+        const QByteArray summary = icsText(decodeLine(read->text));
         appendContentLine(out, "BEGIN:VEVENT");
         property("UID:", uidOf(raw, occurrence));
         appendContentLine(out, dtstamp);
         property("DTSTART;VALUE=DATE:", icsDate(rule->start));
         if (!rule->rrule.isEmpty())
             property("RRULE:", rule->rrule);
-        property("SUMMARY:", icsText(decodeLine(record.text())));
+        property("SUMMARY:", summary);
         // A reminder, not an appointment: it does not make the day busy.
         appendContentLine(out, "TRANSP:TRANSPARENT");
+        if (rule->openStart)
+            appendContentLine(out, "X-QUILLDAY-OPEN-START:TRUE");
+        if (read->kind == RuleKind::Yearly)
+            property("X-QUILLDAY-DATE;VALUE=DATE:", icsDate(read->yearly));
+        if (extras.since)
+            property("X-QUILLDAY-SINCE:", QByteArray::number(extras.since));
+        if (extras.notice) {
+            // Shown from the start of the day, that many days before.
+            appendContentLine(out, "BEGIN:VALARM");
+            appendContentLine(out, "ACTION:DISPLAY");
+            property("DESCRIPTION:", summary);
+            property("TRIGGER:-P", QByteArray::number(extras.notice) + 'D');
+            appendContentLine(out, "END:VALARM");
+        }
         appendContentLine(out, "END:VEVENT");
     }
     appendContentLine(out, "END:VCALENDAR");

@@ -28,9 +28,6 @@ constexpr int Done = 0;
 constexpr int DataError = 1;
 constexpr int UsageError = 2;
 
-// The last date the calendar and the date text can hold.
-const QDate LastDate(9999, 12, 31);
-
 QString helpText(const DateForms &forms)
 {
     return QStringLiteral(
@@ -55,7 +52,8 @@ QString helpText(const DateForms &forms)
                "Commands; they read the message file and change no file of Quillday's\n"
                "(but --merge):\n"
                "  --list [DATE]         the texts of the messages that fall on DATE\n"
-               "                        (default: today), one per line, in file order\n"
+               "                        (default: today), one per line, in file order,\n"
+               "                        then the notices of later dates (\"in 3 days: ...\")\n"
                "  --upcoming N [--from DATE]\n"
                "                        the messages of N days (1 to 366) from DATE\n"
                "                        (default: today): each day with messages as its\n"
@@ -164,27 +162,49 @@ private:
 
     // A record in error stops the listing where the window stops it; what
     // came before stays printed.
-    int reportStop(const Evaluation &ev) const
+    int reportStop(const std::optional<QString> &error, int errorRaw) const
+    {
+        reportLine(errorRaw, *error);
+        return DataError;
+    }
+
+    // A record whose further fields do not read is listed as its kind and
+    // parameter alone; the listing goes on, and the command ends in error.
+    int reportProblems(const std::vector<RecordProblem> &problems) const
+    {
+        for (const RecordProblem &p : problems)
+            reportLine(p.raw, p.text);
+        return problems.empty() ? Done : DataError;
+    }
+
+    void reportLine(int raw, const QString &text) const
     {
         // The error quotes the record's own text.
-        const QString cause = m_ctx.errIsTerminal ? withoutControls(*ev.error) : *ev.error;
-        m_err << "quillday: " << QDir::toNativeSeparators(messagePath()) << ':' << ev.errorRaw + 1 << ": " << cause
-              << "\n";
-        return DataError;
+        const QString cause = m_ctx.errIsTerminal ? withoutControls(text) : text;
+        m_err << "quillday: " << QDir::toNativeSeparators(messagePath()) << ':' << raw + 1 << ": " << cause << "\n";
     }
 
     // A message's text as printed: a terminal would act on the control
     // characters it may hold; a pipe or a file gets the text as it is.
     QString shown(const QString &text) const { return m_ctx.outIsTerminal ? withoutControls(text) : text; }
 
+    // The day's own texts, then its notices of later dates.
+    void printDay(const QStringList &matches, const std::vector<Notice> &notices, const char *indent)
+    {
+        for (const QString &text : matches)
+            m_out << indent << shown(text) << '\n';
+        for (const Notice &notice : notices)
+            m_out << indent << shown(noticeLine(notice)) << '\n';
+    }
+
     int list(QDate date)
     {
         // One date needs no line kept: the file is read block by block.
         const Evaluation ev = evaluateFile(messagePath(), date, m_ctx.forms);
-        for (const QString &text : ev.matches)
-            m_out << shown(text) << '\n';
+        printDay(ev.matches, ev.notices, "");
         m_out.flush();
-        return ev.error ? reportStop(ev) : Done;
+        const int problems = reportProblems(ev.problems);
+        return ev.error ? reportStop(ev.error, ev.errorRaw) : problems;
     }
 
     // The texts of the date as --list prints them, as one notification.
@@ -194,31 +214,33 @@ private:
         const Evaluation ev = evaluateFile(messagePath(), date, m_ctx.forms);
         // Said before the notification goes: the wait for the user that
         // follows it may last hours.
-        const int stopped = ev.error ? reportStop(ev) : Done;
+        const int problems = reportProblems(ev.problems);
+        const int stopped = ev.error ? reportStop(ev.error, ev.errorRaw) : problems;
         m_err.flush();
-        if (ev.matches.isEmpty())
+        QStringList texts = ev.matches;
+        for (const Notice &notice : ev.notices)
+            texts << noticeLine(notice);
+        if (texts.isEmpty())
             return stopped;
         // The window opens on the folder the messages came from.
         const QStringList window = folderGiven ? QStringList{QStringLiteral("--data-dir"), m_dataDir} : QStringList();
-        return std::max(stopped, m_ctx.notify(ev.matches, date, m_ctx.today, window, m_err));
+        return std::max(stopped, m_ctx.notify(texts, date, m_ctx.today, window, m_err));
     }
 
     int upcoming(QDate from, int days)
     {
         const RawLines lines = readMessages();
-        std::optional<Evaluation> stopped;
-        for (QDate date = from; days > 0 && date <= LastDate; date = date.addDays(1), --days) {
-            Evaluation ev = evaluate(lines, date, m_ctx.forms, Listing::Deferred);
-            if (!ev.matches.isEmpty()) {
-                m_out << date.toString(Qt::ISODate) << ' ' << m_ctx.forms.longDayName(DateForms::weekdayOf(date)) << '\n';
-                for (const QString &text : ev.matches)
-                    m_out << "  " << shown(text) << '\n';
-            }
-            if (ev.error && !stopped)
-                stopped = std::move(ev);
+        const DaysEvaluation ev = evaluateDays(lines, from, days, m_ctx.forms);
+        for (const DayMessages &day : ev.days) {
+            if (day.matches.isEmpty() && day.notices.empty())
+                continue;
+            m_out << day.date.toString(Qt::ISODate) << ' ' << m_ctx.forms.longDayName(DateForms::weekdayOf(day.date))
+                  << '\n';
+            printDay(day.matches, day.notices, "  ");
         }
         m_out.flush();
-        return stopped ? reportStop(*stopped) : Done;
+        const int problems = reportProblems(ev.problems);
+        return ev.error ? reportStop(ev.error, ev.errorRaw) : problems;
     }
 
     int exportIcs(const QString &file, QDate from)

@@ -188,6 +188,10 @@ void TestNotifyCommand::notifyCall_data()
                                                record("N04/03/2031", "F")}
                           << QStringList{"--notify", "2031-03-04"}
                           << callOf("6 messages for Tuesday 4 March 2031", "A\nB\nC\nD\nand 2 more");
+    // The day's notices of later dates follow its own texts, as --list prints them.
+    QTest::newRow("with a notice") << QList<QByteArray>{record("N07/03/2031", "Dentist" + Sep + "notice=3"), record("D", "B")}
+                                   << QStringList{"--notify", "2031-03-04"}
+                                   << callOf("2 messages for Tuesday 4 March 2031", "B\nin 3 days: Dentist");
     QTest::newRow("five show whole") << QList<QByteArray>{record("D", "A"), record("D", "B"), record("D", "C"),
                                                           record("D", "D"), record("D", "E")}
                                      << QStringList{"--notify"} << callOf("5 messages for today", "A\nB\nC\nD\nE");

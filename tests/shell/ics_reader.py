@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The independent reader of Quillday's iCalendar export.
 
-    ics_reader.py FILE [FIRST LAST]
+    ics_reader.py FILE [FIRST LAST [--alarms]]
 
 Parses FILE with icalendar and prints any parse error on stderr (exit 3);
 otherwise prints, for every occurrence that recurring_ical_events finds from
 the date FIRST to the date LAST (yyyy-MM-dd, both included), one line
-"yyyy-MM-dd<TAB>SUMMARY", sorted. Exits 77 when the two modules are missing.
+"yyyy-MM-dd<TAB>SUMMARY", sorted. With --alarms, first one line
+"alarm<TAB>SUMMARY<TAB>DAYS" for each event with an alarm a whole number of
+days before its start, as icalendar reads the TRIGGER. Exits 77 when the
+two modules are missing.
 """
 import datetime
 import sys
@@ -52,6 +55,13 @@ def main():
         return
 
     first, last = (datetime.date.fromisoformat(d) for d in sys.argv[2:4])
+    if "--alarms" in sys.argv[4:]:
+        for event in cal.walk("VEVENT"):
+            for alarm in event.walk("VALARM"):
+                trigger = alarm.decoded("TRIGGER")
+                if isinstance(trigger, datetime.timedelta) and trigger < datetime.timedelta(0) \
+                        and trigger % datetime.timedelta(days=1) == datetime.timedelta(0):
+                    print(f"alarm\t{event.get('SUMMARY')}\t{-trigger.days}")
     lines = []
     for event in recurring_ical_events.of(cal).between(first, last + datetime.timedelta(days=1)):
         day = event.decoded("DTSTART")

@@ -1,7 +1,8 @@
 // The export read back by an independent iCalendar reader (Debian's
 // python3-icalendar and python3-recurring-ical-events): from the export's
 // start date on, every event occurs exactly on the dates on which
-// `quillday --list` lists its message, and the file parses without an error.
+// `quillday --list` lists its message, its alarm gives notice on the days on
+// which --list gives it, and the file parses without an error.
 // Exits 77 when the reader cannot run here.
 #include "IcsLines.h"
 #include "Isolation.h"
@@ -23,6 +24,7 @@ private slots:
     void occurrencesAreTheListedDates();
     void everyEventStartsOnADateItIsListed();
     void parsesWithoutAnError();
+    void richerRulesOverTenYears();
 
 private:
     QString m_python;
@@ -93,6 +95,44 @@ QList<ShellResult> runAll(const ShellRun &run, const QList<QStringList> &command
     }
     return results;
 }
+
+// The richer rules: the nth and the last weekday (and a 4th that is not the
+// last where a month has five), intervals of days, weeks, months and years
+// across the ends of years and over 29 February, until= on a date of the
+// rule, notices, and counted anniversaries; with the year since which each
+// text is counted.
+struct Rich {
+    QByteArray line;
+    int since;
+};
+const QList<Rich> RichMessages = {
+    {sepBytes("WTue|2nd Tuesday|nth=2"), 0},
+    {sepBytes("WFri|last Friday|nth=last"), 0},
+    {sepBytes("WFri|4th Friday|nth=4"), 0},
+    {sepBytes("WSun|1st Sunday|nth=1|notice=2"), 0},
+    {sepBytes("WMon|every other Monday|every=2w|from=2026-12-28"), 0},
+    {sepBytes("WMon|every other Monday from a Tuesday|every=2w|from=2027-01-05"), 0},
+    {sepBytes("WSat|every third Saturday|every=3w|from=2026-01-03|notice=1"), 0},
+    {sepBytes("D|every ten days|every=10d|from=2026-12-25"), 0},
+    {sepBytes("D|every 7 days from a leap day|every=7d|from=2028-02-29"), 0},
+    {sepBytes("D|every 9 days|every=9d|from=2026-01-01|notice=4"), 0},
+    {sepBytes("D|monthly on the 31st|every=1m|from=2026-01-31"), 0},
+    {sepBytes("D|quarterly on the 29th|every=3m|from=2028-02-29"), 0},
+    {sepBytes("D|every 5 months on the 30th|every=5m|from=2026-01-30"), 0},
+    {sepBytes("WTue|2nd Tuesday every other month|every=2m|from=2026-01-13|nth=2"), 0},
+    {sepBytes("WThu|last Thursday every 3 months|every=3m|from=2026-01-29|nth=last"), 0},
+    {sepBytes("Y29/02/2024|leap day every 4 years|every=4y|from=2028-02-29"), 0},
+    {sepBytes("Y29/02/2024|leap day|notice=3"), 0},
+    {sepBytes("Y01/03/2025|1 March|notice=1"), 0},
+    {sepBytes("Y31/12/2026|every other 31 December|every=2y|from=2026-12-31|until=2032-12-31"), 0},
+    {sepBytes("WWed|Wednesdays until the last|until=2027-03-31"), 0},
+    {sepBytes("D|a fortnight|from=2029-06-01|until=2029-06-14"), 0},
+    {sepBytes("M2|February until|until=2030-02-28"), 0},
+    {sepBytes("Y14/05/1986|Anna's birthday|since=1986|notice=7"), 1986},
+    {sepBytes("Y20/08/2028|Ben's birthday|since=2028"), 2028},
+    {sepBytes("N05/01/2027|Dentist|notice=3"), 0},
+    {sepBytes("N31/12/2035|the last day compared|notice=31"), 0},
+};
 
 QString unescape(const QByteArray &value)
 {
@@ -284,6 +324,89 @@ void TestShellIcs::parsesWithoutAnError()
     QVERIFY(reader.waitForFinished(patience(120s)));
     QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
              reader.readAllStandardError().constData());
+}
+
+// Ten years, date by date: the reader's occurrences and the notices its
+// alarms give (on each day before an occurrence, the nearest one, and none
+// on a day that is itself one) against what --list lists.
+void TestShellIcs::richerRulesOverTenYears()
+{
+    QList<QByteArray> records;
+    QHash<QString, int> since;
+    for (const Rich &r : RichMessages) {
+        records << r.line;
+        if (r.since)
+            since.insert(QString::fromLatin1(r.line.split(Sep.front()).at(1)), r.since);
+    }
+    const QDate first(2026, 1, 1), last(2035, 12, 31);
+    exportCalendar(records, 0, {"--from", first.toString(Qt::ISODate)});
+
+    QProcess reader;
+    reader.start(m_python, {QStringLiteral(ICS_READER), icsPath(), first.toString(Qt::ISODate),
+                            last.addDays(31).toString(Qt::ISODate), "--alarms"});
+    QList<QStringList> commands;
+    for (QDate d = first; d <= last; d = d.addDays(1))
+        commands << QStringList{"--list", d.toString(Qt::ISODate)};
+    const QList<ShellResult> listed = runAll(shell(), commands);
+    QStringList got;
+    for (int i = 0; i < listed.size(); ++i) {
+        QVERIFY2(listed[i].code == 0, listed[i].err.constData());
+        for (const QString &line : QString::fromUtf8(listed[i].out).split('\n', Qt::SkipEmptyParts))
+            got << first.addDays(i).toString(Qt::ISODate) + '\t' + line;
+    }
+    got.sort();
+
+    QVERIFY(reader.waitForFinished(280000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    QHash<QString, int> notice;
+    QHash<QString, QList<QDate>> occurrences;
+    for (const QString &line : QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split('\t');
+        if (f[0] == "alarm")
+            notice.insert(f[1], f[2].toInt());
+        else
+            occurrences[f[1]] << QDate::fromString(f[0], Qt::ISODate);
+    }
+    auto shown = [&since](const QString &summary, QDate on) {
+        const int year = since.value(summary);
+        return year && on.year() > year ? QStringLiteral("%1 (%2)").arg(summary).arg(on.year() - year) : summary;
+    };
+    QStringList expected;
+    for (auto it = occurrences.cbegin(); it != occurrences.cend(); ++it) {
+        const QList<QDate> &dates = it.value(); // sorted: the reader sorts its lines
+        for (const QDate &d : dates) {
+            if (d <= last)
+                expected << d.toString(Qt::ISODate) + '\t' + shown(it.key(), d);
+        }
+        const int days = notice.value(it.key());
+        for (QDate d = first; days && d <= last; d = d.addDays(1)) {
+            if (dates.contains(d))
+                continue;
+            const auto next = std::find_if(dates.begin(), dates.end(), [d](QDate o) { return o > d; });
+            if (next == dates.end() || d.daysTo(*next) > days)
+                continue;
+            const int left = int(d.daysTo(*next));
+            expected << d.toString(Qt::ISODate) + '\t' +
+                            (left == 1 ? QStringLiteral("tomorrow") : QStringLiteral("in %1 days").arg(left)) + ": " +
+                            shown(it.key(), *next);
+        }
+    }
+    expected.sort();
+    QCOMPARE(occurrences.size(), RichMessages.size());
+    QCOMPARE(notice.size(), 8);
+    if (got != expected) {
+        QStringList onlyExported, onlyListed;
+        for (const QString &e : expected)
+            if (!got.contains(e))
+                onlyExported << e;
+        for (const QString &g : got)
+            if (!expected.contains(g))
+                onlyListed << g;
+        QFAIL(qPrintable(QStringLiteral("%1 from the calendar, %2 listed; only in the calendar: %3; only listed: %4")
+                             .arg(expected.size())
+                             .arg(got.size())
+                             .arg(onlyExported.mid(0, 8).join(" | "), onlyListed.mid(0, 8).join(" | "))));
+    }
 }
 
 QD_TEST_MAIN(QCoreApplication, TestShellIcs)
