@@ -5,17 +5,24 @@
 #include "DataDir.h"
 #include "Error.h"
 #include "Evaluate.h"
+#include "Charset.h"
 #include "ExportTarget.h"
 #include "IcsExport.h"
+#include "FileStamp.h"
 #include "InstanceLock.h"
+#include "IcsImport.h"
+#include "MessageFile.h"
 #include "ShellArgs.h"
 #include "StandardStreams.h"
 #include "TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QLockFile>
 
 #include <algorithm>
 
@@ -35,6 +42,7 @@ QString helpText(const DateForms &forms)
                "       quillday --list [DATE]\n"
                "       quillday --upcoming N [--from DATE]\n"
                "       quillday --export-ics FILE [--from DATE]\n"
+               "       quillday --import-ics FILE [--dry-run]\n"
                "       quillday --autostart on|off|status\n"
                "       quillday --merge FILE [--into TARGET]\n"
                "       quillday --notify [DATE]\n"
@@ -50,7 +58,7 @@ QString helpText(const DateForms &forms)
                "but one that begins with -- and is none of the options here is an error.\n"
                "\n"
                "Commands; they read the message file and change no file of Quillday's\n"
-               "(but --merge):\n"
+               "(but --merge and --import-ics):\n"
                "  --list [DATE]         the texts of the messages that fall on DATE\n"
                "                        (default: today), one per line, in file order,\n"
                "                        then the notices of later dates (\"in 3 days: ...\")\n"
@@ -63,6 +71,12 @@ QString helpText(const DateForms &forms)
                "                        FILE, or to standard output for -; repeating\n"
                "                        ones start on their first date from DATE\n"
                "                        (default: 1 January of last year)\n"
+               "  --import-ics FILE [--dry-run]\n"
+               "                        add a message for each event of the iCalendar\n"
+               "                        FILE (- for standard input) that Quillday's rules\n"
+               "                        express, and list every one they cannot; with\n"
+               "                        --dry-run, only print what would be added. Not\n"
+               "                        while Quillday's window is open on the folder\n"
                "  --autostart on|off|status\n"
                "                        start Quillday at login with /P /QNM, or not,\n"
                "                        or tell whether it does\n"
@@ -90,8 +104,9 @@ QString helpText(const DateForms &forms)
                "~/.config/quillday/quillday.conf, else ~/.local/share/Quillday.\n"
                "\n"
                "Exit status: 0 done; 1 the message file cannot be read, a message in it\n"
-               "is in error, the output cannot be written, a merge cannot be done, or\n"
-               "the notification cannot be sent; 2 the command line is wrong.\n")
+               "is in error, the output cannot be written, a merge cannot be done, the\n"
+               "notification cannot be sent, or an event cannot be imported; 2 the\n"
+               "command line is wrong.\n")
         .arg(forms.dateText(QDate(2025, 12, 31)));
 }
 
@@ -115,6 +130,7 @@ public:
                 // Far enough back for the calendars that read it, which
                 // spend time and room on every occurrence from the start.
                 return exportIcs(request.file, request.date.value_or(QDate(std::max(1, m_ctx.today.year() - 1), 1, 1)));
+            case ShellCommand::ImportIcs: return importIcs(request.file, request.dryRun);
             case ShellCommand::Autostart:
                 if (!m_ctx.autostart)
                     return notAvailable("--autostart");
@@ -304,6 +320,98 @@ private:
               << shown(QDir::toNativeSeparators(r.target)) << "; the copy is now "
               << shown(QDir::toNativeSeparators(r.copyNowAt)) << '\n';
         return Done;
+    }
+
+    // Adds a record for each event that one of the rules expresses, in one
+    // write of the message file through the save routine, or none.
+    int importIcs(const QString &file, bool dryRun)
+    {
+        const bool fromStandardInput = file == QLatin1StringView("-");
+        const QString source = fromStandardInput ? QStringLiteral("standard input") : QDir::toNativeSeparators(file);
+        QByteArray ics;
+        if (fromStandardInput) {
+            QFile in;
+            if (!in.open(stdin, QIODevice::ReadOnly))
+                throw QuilldayError(QStringLiteral("Could not read standard input: %1").arg(in.errorString()));
+            ics = in.readAll();
+        } else {
+            ics = readFileBytes(file);
+        }
+        IcsImport imported;
+        try {
+            imported = qd::importIcs(ics, m_ctx.forms);
+        } catch (const QuilldayError &e) {
+            throw QuilldayError(source + QStringLiteral(": ") + e.text());
+        }
+
+        // The window writes its own list at every change and at its quit:
+        // the file is changed only while no window can run on the folder.
+        const QString path = messagePath();
+        DataFolderLock lock(m_dataDir);
+        if (!dryRun) {
+            QDir().mkpath(m_dataDir);
+            if (lock.take() == InstanceLock::HeldByAnother)
+                throw QuilldayError(QStringLiteral("Quillday is running on %1; quit it, then import again. Nothing "
+                                                   "was imported")
+                                        .arg(QDir::toNativeSeparators(m_dataDir)));
+        }
+        // What was read is what is replaced: a file another machine changed
+        // meanwhile (a shared folder) is not.
+        const FileStamp stamp = currentStamp(path);
+        const RawLines existing = stamp.exists ? RawLines::fromFileBytes(stamp.bytes) : RawLines();
+
+        // An event whose record the file holds already (as often as the
+        // events give it) is not added again: importing twice adds nothing.
+        QHash<QByteArray, int> held;
+        for (qsizetype i = 0; i < existing.size(); ++i)
+            ++held[existing.bytes(i).toByteArray()];
+        QStringList added;
+        int alreadyThere = 0;
+        for (const ImportedEvent &e : imported.records) {
+            int &copies = held[encodeText(e.record)];
+            if (copies > 0) {
+                --copies;
+                ++alreadyThere;
+            } else {
+                added << e.record;
+            }
+        }
+        if (existing.size() + added.size() > MaxMessages)
+            throw QuilldayError(QStringLiteral("The message file would hold %1 messages, more than the %2 it can "
+                                               "hold. Nothing was imported")
+                                    .arg(existing.size() + added.size())
+                                    .arg(MaxMessages));
+        if (!dryRun && !added.isEmpty()) {
+            RawLines next(existing.toStringList() + added);
+            // What followed a Ctrl-Z in the file is never listed, but stays.
+            next.keepTailOf(existing);
+            saveMessageFile(path, next, -1, &stamp);
+        }
+
+        const QString where = QDir::toNativeSeparators(path);
+        if (!added.isEmpty()) {
+            m_out << (dryRun ? "Would add " : "Added ") << added.size() << (added.size() == 1 ? " message" : " messages")
+                  << " to " << where << ":\n";
+            for (const QString &record : added)
+                m_out << "  " << shown(displayLine(QStringView(record), m_ctx.forms).value_or(record)) << '\n';
+        } else {
+            m_out << (dryRun ? "Would add nothing to " : "Added nothing to ") << where << "\n";
+        }
+        if (alreadyThere)
+            m_out << alreadyThere << (alreadyThere == 1 ? " event is" : " events are")
+                  << " in the message file already: not added again\n";
+        m_out.flush();
+        for (const RefusedEvent &r : imported.refused) {
+            const QString summary = r.summary.isEmpty() ? QString() : QLatin1Char('"') + r.summary + QStringLiteral("\": ");
+            const QString text = source + QLatin1Char(':') + QString::number(r.line) + QStringLiteral(": ") + summary + r.reason;
+            m_err << "quillday: " << (m_ctx.errIsTerminal ? withoutControls(text) : text) << '\n';
+        }
+        if (imported.refused.empty())
+            return Done;
+        const size_t events = imported.records.size() + imported.refused.size();
+        m_err << "quillday: " << imported.refused.size() << " of " << events << (events == 1 ? " event" : " events")
+              << " cannot be imported, for the reasons above\n";
+        return DataError;
     }
 
     static QString leftOutNote(const IcsCalendar &cal, int total)

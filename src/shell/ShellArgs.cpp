@@ -17,14 +17,15 @@ constexpr unsigned WindowToo = 1u << 31;
 constexpr unsigned EveryCommand = ~WindowToo;
 
 // An option of the command line: a command, which decides what runs, or a
-// setting, which goes with some commands, takes a value (the next argument,
-// or after "=") and may stand before its command as well as after it.
+// setting, which goes with some commands and may stand before its command
+// as well as after it. A setting takes a value (the next argument, or after
+// "="), or is a flag, which takes none.
 struct Option {
     const char *name;
     bool isCommand;
     ShellCommand command;  // a command's own
     unsigned goesWith;     // a setting's commands, as bits
-    const char *valueName; // a setting's value, for a message
+    const char *valueName; // a setting's value, for a message; null for a flag
 };
 
 constexpr Option command(const char *name, ShellCommand c) { return {name, true, c, 0, nullptr}; }
@@ -32,6 +33,7 @@ constexpr Option setting(const char *name, unsigned goesWith, const char *valueN
 {
     return {name, false, ShellCommand::Help, goesWith, valueName};
 }
+constexpr Option flag(const char *name, unsigned goesWith) { return {name, false, ShellCommand::Help, goesWith, nullptr}; }
 
 // Every option of the program. Letter case counts, unlike the slash options;
 // an argument that begins with "--" and is not here is a usage error.
@@ -43,6 +45,7 @@ const Option Options[] = {
     command("--list", ShellCommand::List),
     command("--upcoming", ShellCommand::Upcoming),
     command("--export-ics", ShellCommand::ExportIcs),
+    command("--import-ics", ShellCommand::ImportIcs),
     command("--autostart", ShellCommand::Autostart),
     command("--merge", ShellCommand::Merge),
     command("--notify", ShellCommand::Notify),
@@ -50,6 +53,7 @@ const Option Options[] = {
     setting("--from", bit(ShellCommand::Upcoming) | bit(ShellCommand::ExportIcs), "a date"),
     setting("--into", bit(ShellCommand::Merge), "the file to merge into"),
     setting("--data-dir", EveryCommand | WindowToo, "a folder"),
+    flag("--dry-run", bit(ShellCommand::ImportIcs)),
 };
 
 // The commands a setting goes with, as a message names them.
@@ -130,7 +134,11 @@ public:
     {
         if (m_values.contains(found.name))
             return QStringLiteral("%1 is given twice").arg(found.name);
-        if (found.inlineValue) {
+        if (!found.option->valueName) {
+            if (found.inlineValue)
+                return QStringLiteral("%1 takes no value").arg(found.name);
+            m_values.insert(found.name, QString());
+        } else if (found.inlineValue) {
             m_values.insert(found.name, *found.inlineValue);
         } else if (at + 1 < arguments.size() && !arguments[at + 1].startsWith(QLatin1StringView("--"))) {
             m_values.insert(found.name, arguments[++at]);
@@ -166,6 +174,7 @@ public:
         }
         return std::nullopt;
     }
+    bool has(const char *name) const { return m_values.contains(QLatin1StringView(name)); }
     QString firstName() const { return m_values.firstKey(); }
     const Option &option(const QString &name) const { return *m_options.value(name); }
     std::optional<QString> value(const char *name) const
@@ -349,7 +358,13 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
             return usageError(QStringLiteral("--merge needs the file to merge: a conflict copy a sync tool left"));
         request.file = values.first();
         break;
+    case ShellCommand::ImportIcs:
+        if (values.isEmpty() || values.first().isEmpty())
+            return usageError(QStringLiteral("--import-ics needs a file name, or - for standard input"));
+        request.file = values.first();
+        break;
     }
+    request.dryRun = settings.has("--dry-run");
     if (const std::optional<QString> into = settings.value("--into")) {
         if (into->isEmpty())
             return usageError(QStringLiteral("--into needs the file to merge into"));

@@ -14,14 +14,15 @@
 
 namespace qd {
 
-enum class ShellCommand { Help, Version, List, Upcoming, ExportIcs, Autostart, Merge, Notify, Daily };
+enum class ShellCommand { Help, Version, List, Upcoming, ExportIcs, ImportIcs, Autostart, Merge, Notify, Daily };
 
 struct ShellRequest {
     ShellCommand command = ShellCommand::Help;
     std::optional<QDate> date; // --list DATE, --notify DATE; --from DATE of --upcoming and --export-ics
     int days = 0;              // --upcoming N
-    QString file;              // --export-ics FILE ("-" is standard output); --merge FILE
+    QString file;              // --export-ics FILE ("-" is standard output); --merge FILE; --import-ics FILE ("-" is standard input)
     QString into;              // --into FILE of --merge; empty: the data file FILE's name belongs to
+    bool dryRun = false;       // --dry-run of --import-ics
     std::optional<QString> dataDir; // --data-dir DIR
     QStringList rest;          // the arguments after --autostart or --daily, untouched
     QString usageError;        // when not empty, the cause; the rest is unset

@@ -567,8 +567,8 @@ void TestShell::printsTheHelp()
     // Every command and both slash options, and the date as this locale writes it.
     for (const char *item : {"--list [DATE]", "--upcoming N [--from DATE]", "--export-ics FILE",
                              "--autostart on|off|status", "--merge FILE [--into TARGET]", "--data-dir DIR",
-                             "--notify [DATE]", "--daily HH:MM|off|status", "-h, --help", "-v, --version", "/P ",
-                             "/QNM ", "31.12.2025", "QUILLDAY_DATA_DIR", "quillday.conf"})
+                             "--notify [DATE]", "--daily HH:MM|off|status", "--import-ics FILE [--dry-run]", "-h, --help",
+                             "-v, --version", "/P ", "/QNM ", "31.12.2025", "QUILLDAY_DATA_DIR", "quillday.conf"})
         QVERIFY2(r.out.contains(item), item);
     QVERIFY(r.out.startsWith("Usage: quillday"));
 }
