@@ -59,8 +59,7 @@ bool loginStartEnds(const QString &dir, const QStringList &arguments, const QDat
         if (!QFileInfo(paths.messages()).isFile())
             return false;
         const Evaluation ev = evaluateFile(paths.messages(), now.date(), forms, Listing::None, byP ? -1 : 1);
-        // A record in error is the window's to show.
-        if (ev.error || !ev.problems.empty())
+        if (ev.error)
             return false;
         existingFile(paths.jotter());
         existingFile(paths.schemes());

@@ -163,6 +163,13 @@ void TestLoginStart::pathsAgree_data()
     QTest::newRow("/P /QNM at login, first start of the day, one due")
         << earlierRun(oneDue, yesterday) << QStringList{"/P", "/QNM"} << false;
     QTest::newRow("no option") << earlierRun(nothingDue, today) << QStringList{} << false;
+    // A notice of a later date is something to show.
+    QTest::newRow("/QNM, a notice of a later date") << earlierRun([](QDate day) {
+        return nothingDue(day) + rec("N" + dateText(day.addDays(2)), "soon" + Sep + "notice=2");
+    }, yesterday) << QStringList{"/QNM"} << false;
+    QTest::newRow("/QNM, a notice that does not reach today") << earlierRun([](QDate day) {
+        return nothingDue(day) + rec("N" + dateText(day.addDays(2)), "soon" + Sep + "notice=1");
+    }, yesterday) << QStringList{"/QNM"} << true;
     QTest::newRow("look-alike options") << earlierRun(nothingDue, today) << QStringList{"/QNM:", "-P", "QNM"} << false;
     for (const QString &name : {MessFileName, PrefFileName, JotFileName, SchFileName}) {
         const FilesOn files = earlierRun(nothingDue, today);
