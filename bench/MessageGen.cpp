@@ -1,5 +1,7 @@
 #include "MessageGen.h"
 
+#include <QByteArrayList>
+
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -48,7 +50,7 @@ QByteArray remindDate(QDate d, bool withYear)
 
 } // namespace
 
-GeneratedFiles generateMessages(int n, QDate date, bool quiet, unsigned seed)
+GeneratedFiles generateMessages(int n, QDate date, bool quiet, unsigned seed, int withExtras)
 {
     std::mt19937 rng(seed);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -115,9 +117,16 @@ GeneratedFiles generateMessages(int n, QDate date, bool quiet, unsigned seed)
     out.quillday.reserve(qsizetype(n) * 56);
     out.remind.reserve(qsizetype(n) * 60);
     const char sep = char(135);
+    auto isoDate = [](QDate d) { return d.toString(Qt::ISODate).toLatin1(); };
+    const int notices[] = {1, 2, 3, 7, 14};
+    auto notice = [&] { return QByteArray("notice=") + QByteArray::number(notices[pick(0, 4)]); };
     for (const Rule &r : rules) {
         QByteArray rule, rem;
         bool due = false;
+        // The fields after the text, and whether they leave the date due.
+        QByteArrayList extras;
+        bool extrasAllow = true;
+        const bool rich = pick(0, 99) < withExtras;
         switch (r.kind) {
         case Kind::N:
             rule = 'N' + dateText(r.when);
@@ -145,9 +154,53 @@ GeneratedFiles generateMessages(int n, QDate date, bool quiet, unsigned seed)
             due = r.when.day() == date.day() && r.when.month() == date.month();
             break;
         }
-        out.quillday += rule + sep + r.text + "\r\n";
+        if (rich) {
+            switch (r.kind) {
+            case Kind::N:
+                extras << notice();
+                if (pick(0, 2) == 0)
+                    extras << "until=" + isoDate(r.when.addDays(30));
+                break;
+            case Kind::Y:
+                extras << "since=" + QByteArray::number(r.when.year());
+                extrasAllow = date.year() >= r.when.year();
+                if (pick(0, 1) == 0)
+                    extras << notice();
+                break;
+            case Kind::W:
+                if (pick(0, 1) == 0) {
+                    const int nth = pick(0, 4); // 0: last
+                    extras << "nth=" + (nth ? QByteArray::number(nth) : QByteArray("last"));
+                    extrasAllow = nth ? (date.day() - 1) / 7 + 1 == nth : date.day() + 7 > date.daysInMonth();
+                } else {
+                    const QDate from = randomDate();
+                    extras << "every=2w" << "from=" + isoDate(from);
+                    extrasAllow = from <= date && from.daysTo(date) / 7 % 2 == 0;
+                }
+                break;
+            case Kind::D: {
+                const int every = pick(2, 30);
+                const QDate from = randomDate();
+                extras << "every=" + QByteArray::number(every) + 'd' << "from=" + isoDate(from);
+                extrasAllow = from <= date && from.daysTo(date) % every == 0;
+                break;
+            }
+            case Kind::M: {
+                const QDate until = randomDate();
+                extras << "until=" + isoDate(until);
+                extrasAllow = date <= until;
+                break;
+            }
+            }
+            if (r.kind != Kind::N && r.kind != Kind::Y && pick(0, 2) == 0)
+                extras << notice();
+        }
+        out.quillday += rule + sep + r.text;
+        for (const QByteArray &field : extras)
+            out.quillday += sep + field;
+        out.quillday += "\r\n";
         out.remind += rem + " MSG " + r.text + '\n';
-        out.dueOnDate += due ? 1 : 0;
+        out.dueOnDate += due && extrasAllow ? 1 : 0;
     }
     return out;
 }

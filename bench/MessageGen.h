@@ -16,6 +16,11 @@ struct GeneratedFiles {
 // only a handful of daily, weekly and monthly ones, so that a day has a
 // handful of matches. With quiet set, no record falls on `date` (no daily
 // ones at all), which is the /QNM case. Dates are written "dd/MM/yyyy".
-GeneratedFiles generateMessages(int n, QDate date, bool quiet, unsigned seed = 20260514);
+// withExtras in a hundred records get fields of the richer rules after their
+// text, as fits their kind: notice= on one-off dates (and an until= after
+// them), since= and notice= on anniversaries, nth= or every=2w on weekly
+// ones, every=Nd on daily ones and until= on monthly ones; a third of the
+// repeating ones also a notice=. The remind twin keeps the five kinds' rules.
+GeneratedFiles generateMessages(int n, QDate date, bool quiet, unsigned seed = 20260514, int withExtras = 0);
 
 } // namespace qdbench

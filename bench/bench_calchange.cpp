@@ -27,13 +27,13 @@ private slots:
     void calendarMove();
 
 private:
-    TMF &startWith(AppFixture &app, int records);
+    TMF &startWith(AppFixture &app, int records, int withExtras = 0);
     const QDate m_date{2026, 5, 14};
 };
 
-TMF &BenchCalChange::startWith(AppFixture &app, int records)
+TMF &BenchCalChange::startWith(AppFixture &app, int records, int withExtras)
 {
-    const auto files = qdbench::generateMessages(records, m_date, false);
+    const auto files = qdbench::generateMessages(records, m_date, false, 20260514, withExtras);
     app.putFile(MessFileName, files.quillday);
     app.clock.set(QDateTime(m_date, QTime(9, 0)));
     TMF &mf = app.start();
@@ -70,10 +70,13 @@ void BenchCalChange::calendarMove_data()
 {
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("page");
+    QTest::addColumn<int>("withExtras"); // in a hundred records, the richer rules' fields
     for (int n : {1000, 10000, 65535}) {
-        QTest::addRow("%d today page", n) << n << 0;
-        QTest::addRow("%d add/remove page", n) << n << 1;
+        QTest::addRow("%d today page", n) << n << 0 << 0;
+        QTest::addRow("%d add/remove page", n) << n << 1 << 0;
     }
+    QTest::addRow("65535 today page, a quarter with extras") << 65535 << 0 << 25;
+    QTest::addRow("65535 add/remove page, a quarter with extras") << 65535 << 1 << 25;
 }
 
 // A move of the calendar on the shown window: the change notice, CalChange,
@@ -83,8 +86,9 @@ void BenchCalChange::calendarMove()
 {
     QFETCH(int, records);
     QFETCH(int, page);
+    QFETCH(int, withExtras);
     AppFixture app;
-    TMF &mf = startWith(app, records);
+    TMF &mf = startWith(app, records, withExtras);
     mf.Page->setCurrentIndex(page);
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));

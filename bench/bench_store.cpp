@@ -29,10 +29,16 @@ private slots:
     void loadWithStamp();
     void save_data();
     void save();
+    void upcoming_data();
+    void upcoming();
 
 private:
     void sizes();
-    QString fileFor(int n) const { return m_dir.filePath(QStringLiteral("QDMFile-%1.Txt").arg(n)); }
+    // withExtras in a hundred records with the richer rules' fields.
+    QString fileFor(int n, int withExtras = 0) const
+    {
+        return m_dir.filePath(QStringLiteral("QDMFile-%1-%2.Txt").arg(n).arg(withExtras));
+    }
 
     QTemporaryDir m_dir;
     const QDate m_date{2026, 5, 14};
@@ -42,19 +48,21 @@ private:
 void BenchStore::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    for (int n : {1000, 10000, 65535}) {
-        const auto files = qdbench::generateMessages(n, m_date, false);
-        QFile f(fileFor(n));
+    for (const auto &[n, withExtras] : {std::pair{1000, 0}, {10000, 0}, {65535, 0}, {65535, 25}}) {
+        const auto files = qdbench::generateMessages(n, m_date, false, 20260514, withExtras);
+        QFile f(fileFor(n, withExtras));
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write(files.quillday), files.quillday.size());
         f.close();
         // The generated file must read back whole and without errors, else
         // the figures would measure an early stop.
-        const Evaluation ev = evaluate(loadMessageFile(fileFor(n)), m_date, m_forms);
+        const Evaluation ev = evaluate(loadMessageFile(fileFor(n, withExtras)), m_date, m_forms);
         QVERIFY(!ev.error);
+        QVERIFY(ev.problems.empty());
         QCOMPARE(int(ev.listed.size()), n);
         QCOMPARE(int(ev.matches.size()), files.dueOnDate);
-        qInfo("%d records: %d due on %s", n, files.dueOnDate, qPrintable(m_date.toString(Qt::ISODate)));
+        qInfo("%d records, %d%% with extras: %d due on %s, %d notices", n, withExtras, files.dueOnDate,
+              qPrintable(m_date.toString(Qt::ISODate)), int(ev.notices.size()));
     }
 }
 
@@ -71,17 +79,21 @@ void BenchStore::loadAndEvaluate_data()
 {
     QTest::addColumn<int>("records");
     QTest::addColumn<Listing>("listing");
+    QTest::addColumn<int>("withExtras");
     for (int n : {1000, 10000, 65535}) {
-        QTest::addRow("%d deferred", n) << n << Listing::Deferred;
-        QTest::addRow("%d with display texts", n) << n << Listing::Build;
+        QTest::addRow("%d deferred", n) << n << Listing::Deferred << 0;
+        QTest::addRow("%d with display texts", n) << n << Listing::Build << 0;
     }
+    QTest::addRow("65535 deferred, a quarter with extras") << 65535 << Listing::Deferred << 25;
+    QTest::addRow("65535 with display texts, a quarter with extras") << 65535 << Listing::Build << 25;
 }
 
 void BenchStore::loadAndEvaluate()
 {
     QFETCH(int, records);
     QFETCH(Listing, listing);
-    const QString path = fileFor(records);
+    QFETCH(int, withExtras);
+    const QString path = fileFor(records, withExtras);
     qsizetype listed = 0;
     QBENCHMARK {
         const Evaluation ev = evaluate(loadMessageFile(path), m_date, m_forms, listing);
@@ -147,6 +159,26 @@ void BenchStore::save()
     QBENCHMARK {
         stamp = comparing ? saveMessageFile(path, lines, -1, &stamp) : saveMessageFile(path, lines);
     }
+}
+
+// What `quillday --upcoming 366` does once the file is read: every record
+// read once, then each of the 366 days evaluated.
+void BenchStore::upcoming_data()
+{
+    QTest::addColumn<int>("withExtras");
+    QTest::newRow("65535") << 0;
+    QTest::newRow("65535, a quarter with extras") << 25;
+}
+
+void BenchStore::upcoming()
+{
+    QFETCH(int, withExtras);
+    const RawLines raw = loadMessageFile(fileFor(65535, withExtras));
+    size_t days = 0;
+    QBENCHMARK {
+        days = evaluateDays(raw, m_date, 366, m_forms).days.size();
+    }
+    QCOMPARE(days, size_t(366));
 }
 
 QTEST_GUILESS_MAIN(BenchStore)

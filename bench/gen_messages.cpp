@@ -1,5 +1,5 @@
 // Writes a generated message file and its remind twin:
-//   quillday_genmessages N DATE(yyyy-MM-dd) QUILLDAY_FILE REMIND_FILE [--quiet]
+//   quillday_genmessages N DATE(yyyy-MM-dd) QUILLDAY_FILE REMIND_FILE [--quiet] [--extras=PERCENT]
 #include "MessageGen.h"
 
 #include <QCoreApplication>
@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     QTextStream err(stderr);
     if (args.size() < 5) {
-        err << "usage: quillday_genmessages N yyyy-MM-dd QUILLDAY_FILE REMIND_FILE [--quiet]\n";
+        err << "usage: quillday_genmessages N yyyy-MM-dd QUILLDAY_FILE REMIND_FILE [--quiet] [--extras=PERCENT]\n";
         return 2;
     }
     bool ok = false;
@@ -28,8 +28,15 @@ int main(int argc, char *argv[])
         err << "bad record count or date\n";
         return 2;
     }
-    const bool quiet = args.size() > 5 && args[5] == QStringLiteral("--quiet");
-    const qdbench::GeneratedFiles files = qdbench::generateMessages(n, date, quiet);
+    bool quiet = false;
+    int extras = 0;
+    for (const QString &option : args.mid(5)) {
+        if (option == QStringLiteral("--quiet"))
+            quiet = true;
+        else if (option.startsWith(QStringLiteral("--extras=")))
+            extras = option.mid(9).toInt();
+    }
+    const qdbench::GeneratedFiles files = qdbench::generateMessages(n, date, quiet, 20260514, extras);
     if (!writeAll(args[3], files.quillday) || !writeAll(args[4], files.remind)) {
         err << "cannot write the output files\n";
         return 1;

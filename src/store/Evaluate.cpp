@@ -22,7 +22,7 @@ Q_ALWAYS_INLINE void judgeDay(const Rule &rule, int raw, const DayTarget &day, D
     if (fallsOn(rule, day)) {
         matches.append(shownText(rule, rule.text, day.date));
     } else if (rule.hasNotice()) {
-        if (const std::optional<int> days = noticeDays(rule, day.date, ahead))
+        if (const std::optional<int> days = noticeDays(rule, ahead))
             notices.push_back({shownText(rule, rule.text, day.date.addDays(*days)), *days, raw});
     }
 }
@@ -122,14 +122,41 @@ DaysEvaluation evaluateDays(const RawLines &rawLines, QDate first, int count, co
         records.push_back({i, rule});
     }
 
-    count = int(std::min<qint64>(count, first.daysTo(LastDate) + 1));
-    DayTargets days(first, count + MaxNotice, forms);
-    out.days.reserve(size_t(std::max(0, count)));
+    count = int(std::max<qint64>(0, std::min<qint64>(count, first.daysTo(LastDate) + 1)));
+    const QDate last = first.addDays(count - 1);
+
+    // The notices of the run, each record's at once: from each of its dates
+    // back over its notice, to the day after its date before (which shows
+    // the message itself, and no notice). One pass over its dates instead
+    // of a look ahead on every day.
+    std::vector<std::vector<Notice>> notices(static_cast<size_t>(count));
+    for (const ReadRecord &r : records) {
+        if (!r.rule.hasNotice())
+            continue;
+        const int reach = r.rule.extras.notice;
+        std::optional<QDate> previous;
+        for (std::optional<QDate> date = firstDateFrom(r.rule, first, forms, last.addDays(reach)); date;
+             date = firstDateFrom(r.rule, date->addDays(1), forms, last.addDays(reach))) {
+            QDate from = std::max(previous ? previous->addDays(1) : first, date->addDays(-reach));
+            const QDate to = std::min(date->addDays(-1), last);
+            if (from <= to) {
+                const QString text = shownText(r.rule, r.rule.text, *date);
+                for (QDate d = from; d <= to; d = d.addDays(1))
+                    notices[size_t(first.daysTo(d))].push_back({text, int(d.daysTo(*date)), r.raw});
+            }
+            previous = date;
+        }
+    }
+
+    DayTargets days(first, count, forms);
+    out.days.reserve(size_t(count));
     for (int d = 0; d < count; ++d) {
         const DayTarget &day = days.at(first.addDays(d));
-        DayMessages messages{day.date, {}, {}};
-        for (const ReadRecord &r : records)
-            judgeDay(r.rule, r.raw, day, days, messages.matches, messages.notices);
+        DayMessages messages{day.date, {}, std::move(notices[size_t(d)])};
+        for (const ReadRecord &r : records) {
+            if (fallsOn(r.rule, day))
+                messages.matches.append(shownText(r.rule, r.rule.text, day.date));
+        }
         sortNotices(messages.notices);
         out.days.push_back(std::move(messages));
     }

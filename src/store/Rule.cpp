@@ -7,8 +7,11 @@
 #include "TextFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace qd {
 
@@ -57,31 +60,145 @@ QDate yearlyDate(QByteArrayView parameter, const DateForms &forms)
     return *date;
 }
 
-void readExtrasInto(Rule &rule)
+namespace {
+
+// What a record's further fields give its rule, for one text of them and
+// one kind.
+struct ReadFields {
+    ExtrasState state = ExtrasState::None;
+    RuleExtras extras;
+    qint64 firstDay = 0, lastDay = 0, fromDay = 0;
+    int fromYear = 0, fromMonths = 0, fromDayOfMonth = 0;
+};
+
+ReadFields readFields(RuleKind kind, QByteArrayView further)
 {
-    const ExtrasReading reading = readExtras(rule.kind, rule.further);
-    if (reading.problem) {
-        rule.extrasState = ExtrasState::Bad;
-        return;
-    }
-    if (reading.extras.isEmpty())
-        return;
-    const RuleExtras &e = reading.extras;
-    rule.extrasState = ExtrasState::Valid;
-    rule.extras = e;
-    rule.firstDay = std::numeric_limits<qint64>::min();
-    rule.lastDay = std::numeric_limits<qint64>::max();
+    ReadFields r;
+    r.state = qd::readExtrasInto(kind, further, r.extras);
+    if (r.state != ExtrasState::Valid)
+        return r;
+    const RuleExtras &e = r.extras;
+    r.firstDay = std::numeric_limits<qint64>::min();
+    r.lastDay = std::numeric_limits<qint64>::max();
     if (e.from.isValid()) {
-        rule.fromDay = rule.firstDay = e.from.toJulianDay();
+        r.fromDay = r.firstDay = e.from.toJulianDay();
         const DateParts from(e.from);
-        rule.fromYear = from.year;
-        rule.fromMonths = from.months;
-        rule.fromDayOfMonth = from.day;
+        r.fromYear = from.year;
+        r.fromMonths = from.months;
+        r.fromDayOfMonth = from.day;
     }
     if (e.since)
-        rule.firstDay = std::max(rule.firstDay, QDate(e.since, 1, 1).toJulianDay());
+        r.firstDay = std::max(r.firstDay, QDate(e.since, 1, 1).toJulianDay());
     if (e.until.isValid())
-        rule.lastDay = e.until.toJulianDay();
+        r.lastDay = e.until.toJulianDay();
+    return r;
+}
+
+// Eight bytes from each end and the length, mixed: fields that differ
+// differ there nearly always, and sameFields settles the rest.
+quint64 fieldsHash(QByteArrayView s)
+{
+    const qsizetype n = s.size();
+    quint64 head = 0, tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, s.data(), 8);
+        std::memcpy(&tail, s.data() + n - 8, 8);
+    } else {
+        for (char c : s)
+            head = head << 8 | uchar(c);
+    }
+    quint64 h = head * 0x9E3779B97F4A7C15ull ^ std::rotl(tail * 0xC2B2AE3D27D4EB4Full, 31) ^ quint64(n);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+bool sameFields(QByteArrayView a, const std::string &b)
+{
+    const qsizetype n = a.size();
+    if (n != qsizetype(b.size()))
+        return false;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 u, v;
+        std::memcpy(&u, a.data() + i, 8);
+        std::memcpy(&v, b.data() + i, 8);
+        if (u != v)
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (a[i] != b[size_t(i)])
+            return false;
+    }
+    return true;
+}
+
+// The readings of the fields seen so far, by their text and kind: the
+// window reads the whole file again on every move of the calendar, and its
+// records' fields are the same each time. (An open hash table: a text is
+// read once, and looked up after that.)
+class FieldsMemo {
+public:
+    const ReadFields &reading(RuleKind kind, QByteArrayView further)
+    {
+        const quint64 hash = fieldsHash(further) ^ (quint64(kind) << 59);
+        size_t at = size_t(hash) & (m_index.size() - 1);
+        for (; m_index[at]; at = (at + 1) & (m_index.size() - 1)) {
+            const Entry &e = m_entries[m_index[at] - 1];
+            if (e.hash == hash && e.kind == kind && sameFields(further, e.text))
+                return e.fields;
+        }
+        // Bounded (some 3 MB): the texts beyond are read every time.
+        if (m_entries.size() >= MaxEntries) {
+            m_scratch = readFields(kind, further);
+            return m_scratch;
+        }
+        m_entries.push_back({hash, kind, std::string(further.data(), size_t(further.size())), readFields(kind, further)});
+        m_index[at] = quint32(m_entries.size());
+        if (m_entries.size() * 2 > m_index.size())
+            grow();
+        return m_entries.back().fields;
+    }
+
+private:
+    struct Entry {
+        quint64 hash;
+        RuleKind kind;
+        std::string text;
+        ReadFields fields;
+    };
+    void grow()
+    {
+        m_index.assign(m_index.size() * 2, 0);
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            size_t at = size_t(m_entries[i].hash) & (m_index.size() - 1);
+            while (m_index[at])
+                at = (at + 1) & (m_index.size() - 1);
+            m_index[at] = quint32(i + 1);
+        }
+    }
+    static constexpr size_t MaxEntries = 16384;
+    std::vector<Entry> m_entries;
+    std::vector<quint32> m_index = std::vector<quint32>(1024); // entry + 1; 0 for none
+    ReadFields m_scratch;
+};
+
+} // namespace
+
+void readExtrasInto(Rule &rule)
+{
+    thread_local FieldsMemo memo;
+    const ReadFields &r = memo.reading(rule.kind, rule.further);
+    rule.extrasState = r.state;
+    if (r.state != ExtrasState::Valid)
+        return;
+    rule.extras = r.extras;
+    rule.firstDay = r.firstDay;
+    rule.lastDay = r.lastDay;
+    rule.fromDay = r.fromDay;
+    rule.fromYear = r.fromYear;
+    rule.fromMonths = r.fromMonths;
+    rule.fromDayOfMonth = r.fromDayOfMonth;
 }
 
 bool extrasAllow(const Rule &rule, const DateParts &day)
@@ -150,13 +267,24 @@ DateParts::DateParts(QDate d) : date(d), julianDay(d.toJulianDay())
     lastWeekday = day + 7 > d.daysInMonth();
 }
 
+namespace {
+// The date forms only produce texts the files can hold, mostly in ASCII,
+// which needs no encoder: a notice looks at the next 31 days on every move
+// of the calendar.
+QByteArray fileBytes(const QString &text)
+{
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
+    return encodeText(text);
+}
+} // namespace
+
 DayTarget::DayTarget(QDate day, const DateForms &forms)
     : DateParts(day)
-    // The date forms only produce texts the files can hold.
-    , dateText(encodeText(forms.dateText(day)))
+    , dateText(fileBytes(forms.dateText(day)))
     , monthText(QByteArray::number(day.month()))
 {
-    weekdayUpper = encodeText(forms.shortDayName(DateForms::weekdayOf(day)));
+    weekdayUpper = fileBytes(forms.shortDayName(DateForms::weekdayOf(day)));
     for (char &c : weekdayUpper)
         c = detail::asciiUpper(c);
 }
@@ -164,26 +292,28 @@ DayTarget::DayTarget(QDate day, const DateForms &forms)
 QString displayLine(const Rule &rule, QByteArrayView text, const DateForms &forms)
 {
     const QString parameter = decodeLine(rule.parameter);
-    // The rule, then the extras briefly, then the text.
-    QString head;
-    switch (rule.kind) {
-    case RuleKind::Once: head = QStringLiteral("[N] ") + parameter; break;
-    case RuleKind::Daily: head = QStringLiteral("[D] ") + parameter; break;
-    case RuleKind::Weekly: head = QStringLiteral("[W] (") + parameter + QLatin1Char(')'); break;
-    case RuleKind::Monthly:
-        // A number that names no month is shown as it is stored.
-        head = QStringLiteral("[M] (") +
-               (rule.month >= 1 && rule.month <= 12 ? forms.shortMonthName(rule.month) : parameter) + QLatin1Char(')');
-        break;
-    case RuleKind::Yearly: head = QStringLiteral("[Y] (") + parameter + QLatin1Char(')'); break;
-    }
+    // The extras briefly, between the rule and the text.
+    QString brief;
     switch (rule.extrasState) {
     case ExtrasState::None: break;
-    case ExtrasState::Valid: head += QLatin1Char(' ') + extrasBrief(rule.extras, forms); break;
-    case ExtrasState::Bad: head += QLatin1Char(' ') + extrasAsStored(rule.further); break;
+    case ExtrasState::Valid: brief = QLatin1Char(' ') + extrasBrief(rule.extras, forms); break;
+    case ExtrasState::Bad: brief = QLatin1Char(' ') + extrasAsStored(rule.further); break;
     }
-    // A yearly line has no blank between ">" and the text.
-    return head + (rule.kind == RuleKind::Yearly ? QStringLiteral(" >") : QStringLiteral(" > ")) + decodeLine(text);
+    switch (rule.kind) {
+    case RuleKind::Once: return QStringLiteral("[N] ") + parameter + brief + QStringLiteral(" > ") + decodeLine(text);
+    case RuleKind::Daily: return QStringLiteral("[D] ") + parameter + brief + QStringLiteral(" > ") + decodeLine(text);
+    case RuleKind::Weekly:
+        return QStringLiteral("[W] (") + parameter + QLatin1Char(')') + brief + QStringLiteral(" > ") + decodeLine(text);
+    case RuleKind::Monthly: {
+        // A number that names no month is shown as it is stored.
+        const QString name = rule.month >= 1 && rule.month <= 12 ? forms.shortMonthName(rule.month) : parameter;
+        return QStringLiteral("[M] (") + name + QLatin1Char(')') + brief + QStringLiteral(" > ") + decodeLine(text);
+    }
+    // No blank between ">" and the text.
+    case RuleKind::Yearly:
+        return QStringLiteral("[Y] (") + parameter + QLatin1Char(')') + brief + QStringLiteral(" >") + decodeLine(text);
+    }
+    return QString();
 }
 
 QString extrasProblem(const Rule &rule)
@@ -192,31 +322,43 @@ QString extrasProblem(const Rule &rule)
 }
 
 DayTargets::DayTargets(QDate first, int count, const DateForms &forms)
-    : m_first(first), m_forms(forms), m_days(size_t(std::max(0, count)))
+    : m_first(first)
+    , m_forms(forms)
+    , m_days(size_t(std::max<qint64>(0, std::min<qint64>(count, first.daysTo(LastDate) + 1))))
 {
 }
 
-const DayTarget &DayTargets::at(QDate date)
+const DayTarget &DayTargets::build(int index)
 {
-    std::optional<DayTarget> &day = m_days[size_t(m_first.daysTo(date))];
-    if (!day)
-        day.emplace(date, m_forms);
-    return *day;
+    return m_days[size_t(index)].emplace(m_first.addDays(index), m_forms);
 }
 
-std::optional<int> noticeDays(const Rule &rule, QDate date, DayTargets &days)
+void DayTargets::buildTextIndex()
 {
-    if (!rule.hasNotice())
-        return std::nullopt;
-    for (int k = 1; k <= rule.extras.notice; ++k) {
-        const QDate next = date.addDays(k);
-        if (next > LastDate)
-            break;
-        if (fallsOn(rule, days.at(next)))
-            return k;
+    // Four slots a date: most texts that are none of them find an empty slot
+    // at once.
+    const size_t mask = std::bit_ceil(size_t(size()) * 4 + 4) - 1;
+    m_byText.assign(mask + 1, TextSlot{});
+    for (int i = 0; i < size(); ++i) {
+        const quint32 hash = textHash(at(i).dateText);
+        size_t slot = hash & mask;
+        while (m_byText[slot].index)
+            slot = (slot + 1) & mask;
+        m_byText[slot] = {hash, i + 1};
+    }
+}
+
+namespace detail {
+std::optional<int> noticeDaysAhead(const Rule &rule, DayTargets &after)
+{
+    const int reach = std::min(rule.extras.notice, after.size());
+    for (int k = 0; k < reach; ++k) {
+        if (fallsOn(rule, after.at(k)))
+            return k + 1;
     }
     return std::nullopt;
 }
+} // namespace detail
 
 QString shownText(const Rule &rule, QByteArrayView text, QDate date)
 {

@@ -16,6 +16,7 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -47,13 +48,6 @@ struct RecordView {
 };
 
 inline RecordView viewRecord(QByteArrayView line);
-
-// What the further fields of a record did for its rule.
-enum class ExtrasState : char {
-    None,  // no field with a tag of RuleExtras.h: the kind and parameter alone
-    Valid, // extras hold them
-    Bad,   // one does not read: the kind and parameter alone, and the record is reported
-};
 
 // A record's rule. The parameter is read as its kind needs: "M" as a month
 // number and "Y" as a date text, so that a record whose parameter does not
@@ -115,11 +109,46 @@ struct DayTarget : DateParts {
 // asked for: the notices of a date look at the days after it.
 class DayTargets {
 public:
+    // count days, none after 31 December 9999.
     DayTargets(QDate first, int count, const DateForms &forms);
-    // date must lie within the count days from first.
-    const DayTarget &at(QDate date);
+    // date must lie within the days from first.
+    const DayTarget &at(QDate date) { return at(int(m_first.daysTo(date))); }
+    // The target of the date index days after first, below size().
+    const DayTarget &at(int index)
+    {
+        const std::optional<DayTarget> &day = m_days[size_t(index)];
+        return day ? *day : build(index);
+    }
+    int size() const { return int(m_days.size()); }
+    // The index of the date whose date text this is, or -1: a one-off
+    // date's notice is found by one look-up instead of one comparison a day.
+    inline int indexOfDateText(QByteArrayView text);
 
 private:
+    const DayTarget &build(int index);
+    void buildTextIndex();
+    // Date texts are a few bytes long: eight of them at each end, mixed,
+    // tell the days of a month apart.
+    static quint32 textHash(QByteArrayView text)
+    {
+        const qsizetype n = text.size();
+        quint64 head = 0, tail = 0;
+        if (n >= 8) {
+            std::memcpy(&head, text.data(), 8);
+            std::memcpy(&tail, text.data() + n - 8, 8);
+        } else {
+            for (char c : text)
+                head = head << 8 | uchar(c);
+        }
+        const quint64 h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full);
+        return quint32(h ^ (h >> 32));
+    }
+    struct TextSlot {
+        quint32 hash = 0;
+        int index = 0; // + 1; 0 for none
+    };
+    std::vector<TextSlot> m_byText; // by the hash of the date text; empty until asked
+
     QDate m_first;
     const DateForms &m_forms;
     std::vector<std::optional<DayTarget>> m_days;
@@ -127,11 +156,11 @@ private:
 
 inline bool fallsOn(const Rule &rule, const DayTarget &day);
 
-// The days from date to the nearest later date the rule gives, when its
-// notice reaches back to date (1 to 31); nullopt otherwise, and for a rule
-// without a notice. Whether the rule falls on date itself is not asked
-// here. days must hold the 31 days after date.
-std::optional<int> noticeDays(const Rule &rule, QDate date, DayTargets &days);
+// The days from a date to the nearest later date the rule gives, when its
+// notice reaches back that far (1 to 31); nullopt otherwise, and for a rule
+// without a notice. Whether the rule falls on the date itself is not asked
+// here. after holds the 31 days after the date, from the day after it.
+inline std::optional<int> noticeDays(const Rule &rule, DayTargets &after);
 
 // The text as shown on date: a counted anniversary (since=) gets the years
 // since then, "Anna's birthday (40)"; any other text is shown as stored.
@@ -304,6 +333,38 @@ bool fallsOn(const Rule &rule, const DayTarget &day)
     if (!detail::kindFallsOn(rule, day))
         return false;
     return rule.extrasState != ExtrasState::Valid || detail::extrasAllow(rule, day);
+}
+
+int DayTargets::indexOfDateText(QByteArrayView text)
+{
+    if (m_byText.empty())
+        buildTextIndex();
+    const size_t mask = m_byText.size() - 1;
+    const quint32 hash = textHash(text);
+    for (size_t slot = hash & mask; m_byText[slot].index; slot = (slot + 1) & mask) {
+        const TextSlot &t = m_byText[slot];
+        if (t.hash == hash && detail::sameBytes(text, at(t.index - 1).dateText))
+            return t.index - 1;
+    }
+    return -1;
+}
+
+namespace detail {
+std::optional<int> noticeDaysAhead(const Rule &rule, DayTargets &after);
+} // namespace detail
+
+std::optional<int> noticeDays(const Rule &rule, DayTargets &after)
+{
+    if (!rule.hasNotice())
+        return std::nullopt;
+    // A one-off date, the most common, by one look-up.
+    if (rule.kind == RuleKind::Once) {
+        const int k = after.indexOfDateText(rule.parameter);
+        return k >= 0 && k < std::min(rule.extras.notice, after.size()) && fallsOn(rule, after.at(k))
+                   ? std::optional<int>(k + 1)
+                   : std::nullopt;
+    }
+    return detail::noticeDaysAhead(rule, after);
 }
 
 } // namespace qd

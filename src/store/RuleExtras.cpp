@@ -7,13 +7,27 @@
 
 #include <QStringList>
 
+#include <string_view>
+
 namespace qd {
 
 namespace {
 
 enum class Tag { Every, From, Nth, Until, Notice, Since };
 constexpr const char *TagNames[] = {"every", "from", "nth", "until", "notice", "since"};
+constexpr std::string_view TagWords[] = {"every", "from", "nth", "until", "notice", "since"};
 constexpr int TagCount = int(std::size(TagNames));
+
+// The bytes spell the word, in any letter case (word in small letters): an
+// ASCII capital differs from its small letter by the bit 0x20 alone.
+bool spells(const char *bytes, std::string_view word)
+{
+    for (size_t i = 0; i < word.size(); ++i) {
+        if ((bytes[i] | 0x20) != word[i])
+            return false;
+    }
+    return true;
+}
 
 struct Field {
     QByteArrayView whole;
@@ -21,39 +35,43 @@ struct Field {
     QByteArrayView value;   // after "="
 };
 
-// A tag is matched in any letter case, as the kind letter is.
+// A field's tag, in any letter case, as the kind letter is: told by its
+// first letter, since records with fields are read on every move of the
+// calendar. Its value follows the "=".
 Field fieldOf(QByteArrayView bytes)
 {
-    Field f{bytes, std::nullopt, {}};
-    const qsizetype eq = bytes.indexOf('=');
-    if (eq <= 0)
-        return f;
-    const QByteArrayView name = bytes.first(eq);
-    for (int t = 0; t < TagCount; ++t) {
-        const QByteArrayView known(TagNames[t]);
-        if (name.size() != known.size())
-            continue;
-        bool same = true;
-        for (qsizetype i = 0; i < name.size() && same; ++i)
-            same = detail::asciiUpper(name[i]) == detail::asciiUpper(known[i]);
-        if (same) {
-            f.tag = Tag(t);
-            f.value = bytes.sliced(eq + 1);
-            break;
-        }
+    const char *b = bytes.data();
+    const qsizetype n = bytes.size();
+    // Whether the field begins with word and "=".
+    auto is = [b, n](std::string_view word) {
+        const qsizetype eq = qsizetype(word.size());
+        return n > eq && b[eq] == '=' && spells(b, word);
+    };
+    Tag tag;
+    switch (n ? b[0] | 0x20 : 0) {
+    case 'e': tag = Tag::Every; break;
+    case 'f': tag = Tag::From; break;
+    case 'n': tag = n > 3 && b[3] == '=' ? Tag::Nth : Tag::Notice; break;
+    case 'u': tag = Tag::Until; break;
+    case 's': tag = Tag::Since; break;
+    default: return {bytes, std::nullopt, {}};
     }
-    return f;
+    const std::string_view word = TagWords[int(tag)];
+    if (!is(word))
+        return {bytes, std::nullopt, {}};
+    return {bytes, tag, bytes.sliced(qsizetype(word.size()) + 1)};
 }
 
 template <class Each>
 void forEachField(QByteArrayView further, Each &&each)
 {
+    const char *p = further.data();
+    const char *const end = p + further.size();
     for (;;) {
-        const QByteArrayView field = detail::untilSeparator(further);
-        each(fieldOf(field));
-        if (field.size() == further.size())
+        const char *sep = nextByte(p, end, char(FieldSepByte));
+        if (!each(fieldOf(QByteArrayView(p, sep - p))) || sep == end)
             return;
-        further = further.sliced(field.size() + 1);
+        p = sep + 1;
     }
 }
 
@@ -77,78 +95,71 @@ std::optional<int> readCount(QByteArrayView digits, int max)
 
 std::optional<EveryUnit> unitOf(char letter)
 {
-    switch (detail::asciiUpper(letter)) {
-    case 'D': return EveryUnit::Days;
-    case 'W': return EveryUnit::Weeks;
-    case 'M': return EveryUnit::Months;
-    case 'Y': return EveryUnit::Years;
+    switch (letter | 0x20) {
+    case 'd': return EveryUnit::Days;
+    case 'w': return EveryUnit::Weeks;
+    case 'm': return EveryUnit::Months;
+    case 'y': return EveryUnit::Years;
     }
     return std::nullopt;
 }
 
-bool equalsWord(QByteArrayView bytes, const char *word)
-{
-    const QByteArrayView w(word);
-    if (bytes.size() != w.size())
-        return false;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (detail::asciiUpper(bytes[i]) != detail::asciiUpper(w[i]))
-            return false;
-    }
-    return true;
-}
-
 QString quoted(QByteArrayView field) { return QLatin1Char('\'') + decodeLine(field) + QLatin1Char('\''); }
 
-// Why a field's value does not read, or nothing.
-std::optional<QString> readValue(const Field &f, RuleExtras &e)
+// Reads a field's value into e, or says why it does not read (into why,
+// when it is given: the evaluation asks only whether).
+bool readValue(const Field &f, RuleExtras &e, QString *why)
 {
     const QByteArrayView v = f.value;
+    auto fail = [&](const QString &text) {
+        if (why)
+            *why = quoted(f.whole) + text;
+        return false;
+    };
     switch (*f.tag) {
     case Tag::Every: {
         const std::optional<int> n = v.isEmpty() ? std::nullopt : readCount(v.chopped(1), MaxEvery);
         const std::optional<EveryUnit> unit = v.isEmpty() ? std::nullopt : unitOf(v.back());
         if (!n || !unit)
-            return quoted(f.whole) + QStringLiteral(" is not a valid interval: every= takes 1 to %1 and d, w, m or y, "
-                                                    "for instance every=2w")
-                                         .arg(MaxEvery);
+            return fail(QStringLiteral(" is not a valid interval: every= takes 1 to %1 and d, w, m or y, for instance "
+                                       "every=2w")
+                            .arg(MaxEvery));
         e.every = *n;
         e.unit = *unit;
-        return std::nullopt;
+        return true;
     }
     case Tag::From:
     case Tag::Until: {
         const std::optional<QDate> date = readFieldDate(v);
         if (!date)
-            return quoted(f.whole) + QStringLiteral(" is not a valid date: write %1=yyyy-MM-dd")
-                                         .arg(QLatin1StringView(TagNames[int(*f.tag)]));
+            return fail(QStringLiteral(" is not a valid date: write %1=yyyy-MM-dd").arg(QLatin1StringView(TagNames[int(*f.tag)])));
         (*f.tag == Tag::From ? e.from : e.until) = *date;
-        return std::nullopt;
+        return true;
     }
     case Tag::Nth:
-        if (equalsWord(v, "last")) {
+        if (v.size() == 4 && spells(v.data(), "last")) {
             e.nth = LastWeekOfMonth;
-            return std::nullopt;
+            return true;
         }
-        if (const std::optional<int> n = readCount(v, 4); n && v.size() == 1) {
-            e.nth = *n;
-            return std::nullopt;
+        if (v.size() == 1 && v[0] >= '1' && v[0] <= '4') {
+            e.nth = v[0] - '0';
+            return true;
         }
-        return quoted(f.whole) + QStringLiteral(" is not a valid week of the month: nth= takes 1 to 4 or last");
+        return fail(QStringLiteral(" is not a valid week of the month: nth= takes 1 to 4 or last"));
     case Tag::Notice:
         if (const std::optional<int> n = readCount(v, MaxNotice)) {
             e.notice = *n;
-            return std::nullopt;
+            return true;
         }
-        return quoted(f.whole) + QStringLiteral(" is not a valid notice: notice= takes 1 to %1 days").arg(MaxNotice);
+        return fail(QStringLiteral(" is not a valid notice: notice= takes 1 to %1 days").arg(MaxNotice));
     case Tag::Since:
         if (const std::optional<int> n = readCount(v, 9999)) {
             e.since = *n;
-            return std::nullopt;
+            return true;
         }
-        return quoted(f.whole) + QStringLiteral(" is not a valid year: since= takes a year from 1 to 9999");
+        return fail(QStringLiteral(" is not a valid year: since= takes a year from 1 to 9999"));
     }
-    return std::nullopt;
+    return true;
 }
 
 // Whether an interval of unit goes with a rule of kind (nth given or not).
@@ -195,42 +206,78 @@ QString unitWords(EveryUnit unit, int n)
 
 } // namespace
 
+namespace {
+
+// The one reading of the fields, for the evaluation (why null) and for the
+// report (why set).
+ExtrasState readInto(RuleKind kind, QByteArrayView further, RuleExtras &e, QString *why)
+{
+    unsigned seen = 0;
+    // The field of each tag, for the messages only.
+    QByteArrayView fieldOfTag[TagCount];
+    const char *p = further.data();
+    const char *const end = p + further.size();
+    for (;;) {
+        const char *sep = nextByte(p, end, char(FieldSepByte));
+        const Field f = fieldOf(QByteArrayView(p, sep - p));
+        if (f.tag) {
+            const unsigned bit = 1u << int(*f.tag);
+            if (seen & bit) {
+                if (why)
+                    *why = quoted(f.whole) + QStringLiteral(": %1= is given twice").arg(QLatin1StringView(TagNames[int(*f.tag)]));
+                return ExtrasState::Bad;
+            }
+            seen |= bit;
+            if (why)
+                fieldOfTag[int(*f.tag)] = f.whole;
+            if (!readValue(f, e, why))
+                return ExtrasState::Bad;
+        }
+        if (sep == end)
+            break;
+        p = sep + 1;
+    }
+    if (!seen)
+        return ExtrasState::None;
+
+    const bool nth = e.nth != 0;
+    const bool fits = (!nth || kind == RuleKind::Weekly) && (!e.since || kind == RuleKind::Yearly) &&
+                      everyGoesWith(e.unit, kind, nth) && (!e.every || e.from.isValid());
+    if (fits)
+        return ExtrasState::Valid;
+    if (!why)
+        return ExtrasState::Bad;
+    if (nth && kind != RuleKind::Weekly)
+        *why = quoted(fieldOfTag[int(Tag::Nth)]) +
+               QStringLiteral(" does not go with %1: nth= goes with a W record").arg(recordOf(kind, false));
+    else if (e.since && kind != RuleKind::Yearly)
+        *why = quoted(fieldOfTag[int(Tag::Since)]) +
+               QStringLiteral(" does not go with %1: since= goes with a Y record").arg(recordOf(kind, false));
+    else if (!everyGoesWith(e.unit, kind, nth))
+        *why = quoted(fieldOfTag[int(Tag::Every)]) +
+               QStringLiteral(" does not go with %1: every=Nd and every=Nm repeat a D record, every=Nw a W "
+                              "record, every=Nm a W record with nth=, every=Ny a Y record")
+                   .arg(recordOf(kind, nth));
+    else
+        *why = quoted(fieldOfTag[int(Tag::Every)]) + QStringLiteral(" needs from=yyyy-MM-dd, the first date counted");
+    return ExtrasState::Bad;
+}
+
+} // namespace
+
 ExtrasReading readExtras(RuleKind kind, QByteArrayView further)
 {
     ExtrasReading r;
-    bool seen[TagCount] = {};
-    QByteArrayView fieldOfTag[TagCount];
-    forEachField(further, [&](const Field &f) {
-        if (r.problem || !f.tag)
-            return;
-        const int t = int(*f.tag);
-        if (seen[t]) {
-            r.problem = quoted(f.whole) + QStringLiteral(": %1= is given twice").arg(QLatin1StringView(TagNames[t]));
-            return;
-        }
-        seen[t] = true;
-        fieldOfTag[t] = f.whole;
-        r.problem = readValue(f, r.extras);
-    });
-    if (r.problem)
-        return r;
-
-    const RuleExtras &e = r.extras;
-    const bool nth = e.nth != 0;
-    if (nth && kind != RuleKind::Weekly)
-        r.problem = quoted(fieldOfTag[int(Tag::Nth)]) +
-                    QStringLiteral(" does not go with %1: nth= goes with a W record").arg(recordOf(kind, false));
-    else if (e.since && kind != RuleKind::Yearly)
-        r.problem = quoted(fieldOfTag[int(Tag::Since)]) +
-                    QStringLiteral(" does not go with %1: since= goes with a Y record").arg(recordOf(kind, false));
-    else if (!everyGoesWith(e.unit, kind, nth))
-        r.problem = quoted(fieldOfTag[int(Tag::Every)]) +
-                    QStringLiteral(" does not go with %1: every=Nd and every=Nm repeat a D record, every=Nw a W "
-                                   "record, every=Nm a W record with nth=, every=Ny a Y record")
-                        .arg(recordOf(kind, nth));
-    else if (e.every && !e.from.isValid())
-        r.problem = quoted(fieldOfTag[int(Tag::Every)]) + QStringLiteral(" needs from=yyyy-MM-dd, the first date counted");
+    QString why;
+    if (readInto(kind, further, r.extras, &why) == ExtrasState::Bad)
+        r.problem = why;
     return r;
+}
+
+ExtrasState readExtrasInto(RuleKind kind, QByteArrayView further, RuleExtras &extras)
+{
+    extras = RuleExtras();
+    return readInto(kind, further, extras, nullptr);
 }
 
 QString extrasFields(const RuleExtras &e)
@@ -262,6 +309,7 @@ QByteArray otherFields(QByteArrayView further)
             out += char(FieldSepByte);
             out += f.whole;
         }
+        return true;
     });
     return out;
 }
@@ -272,6 +320,7 @@ QString extrasAsStored(QByteArrayView further)
     forEachField(further, [&fields](const Field &f) {
         if (f.tag)
             fields << decodeLine(f.whole);
+        return true;
     });
     return fields.join(QLatin1Char(' '));
 }
@@ -307,20 +356,27 @@ std::optional<QDate> readFieldDate(QByteArrayView t)
 {
     if (t.size() != 10 || t[4] != '-' || t[7] != '-')
         return std::nullopt;
+    int digits[8];
+    int n = 0;
     for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
         if (!isDigit(t[i]))
             return std::nullopt;
+        digits[n++] = t[i] - '0';
     }
-    auto number = [&t](int at, int width) {
-        int v = 0;
-        for (int i = at; i < at + width; ++i)
-            v = v * 10 + (t[i] - '0');
-        return v;
-    };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    if (!date.isValid() || date.year() < 1)
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    // Worked out here rather than by QDate(year, month, day): a record's
+    // dates are read on every move of the calendar.
+    static constexpr int DaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysIn[month - 1] + (month == 2 && leap))
         return std::nullopt;
-    return date;
+    // The Julian day of a Gregorian date (Fliegel and Van Flandern).
+    const qint64 a = (14 - month) / 12;
+    const qint64 y = year + 4800 - a;
+    const qint64 m = month + 12 * a - 3;
+    return QDate::fromJulianDay(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
 }
 
 } // namespace qd

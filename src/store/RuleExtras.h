@@ -34,6 +34,13 @@ namespace qd {
 
 enum class RuleKind; // Rule.h
 
+// What the further fields of a record did for its rule.
+enum class ExtrasState : char {
+    None,  // no field with a tag of the list above: the kind and parameter alone
+    Valid, // the extras hold them
+    Bad,   // one does not read: the kind and parameter alone, and the record is reported
+};
+
 enum class EveryUnit : char { None = 0, Days = 'd', Weeks = 'w', Months = 'm', Years = 'y' };
 
 inline constexpr int LastWeekOfMonth = -1; // nth=last
@@ -65,6 +72,8 @@ struct ExtrasReading {
 // The fields after a record's text (RecordView::further()) for a rule of
 // kind.
 ExtrasReading readExtras(RuleKind kind, QByteArrayView further);
+// The same, into extras, without the why: for the evaluation's loop.
+ExtrasState readExtrasInto(RuleKind kind, QByteArrayView further, RuleExtras &extras);
 
 // The fields for extras, each after a separator, in the order of the list
 // above, ready to follow the text: "\u2021every=2w\u2021from=2027-01-05".

@@ -127,6 +127,8 @@ private slots:
     void recordForWritesTheFields_data();
     void recordForWritesTheFields();
     void severalDaysAtOnceAreEachDayAlone();
+    void fieldsReadAgainGiveTheSameRule();
+    void fieldDatesAreTheCalendarsDates();
 };
 
 void TestRicherRules::datesOfARule_data()
@@ -517,6 +519,48 @@ void TestRicherRules::severalDaysAtOnceAreEachDayAlone()
     QCOMPARE(notices, 31 + 5 + 3);
     // The run stops at the last date there is.
     QCOMPARE(evaluateDays(RawLines(raw), iso("9999-12-30"), 366, britishForms()).days.size(), size_t(2));
+}
+
+// The fields of a record are read once and remembered (the window reads the
+// file on every move of the calendar): the same text on another kind, and
+// more texts than are remembered, still read as they stand.
+void TestRicherRules::fieldsReadAgainGiveTheSameRule()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(ruleOf(sepBytes("WTue|x|nth=2")).extrasState, ExtrasState::Valid);
+        QCOMPARE(ruleOf(sepBytes("D|x|nth=2")).extrasState, ExtrasState::Bad);
+        QCOMPARE(ruleOf(sepBytes("Y14/05/1986|x|since=1986")).extras.since, 1986);
+        QCOMPARE(ruleOf(sepBytes("N14/05/1986|x|since=1986")).extrasState, ExtrasState::Bad);
+    }
+    // 20,000 texts of their own, twice over.
+    QStringList raw;
+    for (int i = 0; i < 20000; ++i) {
+        const QDate until = iso("2027-01-05").addDays(i - 3);
+        raw << decodeText(sepBytes("N05/01/2027|x|notice=3|until=") + until.toString(Qt::ISODate).toLatin1());
+    }
+    for (int round = 0; round < 2; ++round) {
+        const Evaluation on = evaluate(raw, iso("2027-01-05"), britishForms());
+        QCOMPARE(on.matches.size(), 20000 - 3);
+        const Evaluation before = evaluate(raw, iso("2027-01-03"), britishForms());
+        QCOMPARE(before.notices.size(), size_t(20000 - 3));
+        QCOMPARE(before.notices.front().daysLeft, 2);
+    }
+}
+
+// A date field is read without QDate's own conversion: it must give the
+// calendar's date for every day of the years it can hold, and refuse what
+// is no date.
+void TestRicherRules::fieldDatesAreTheCalendarsDates()
+{
+    for (QDate d(1, 1, 1); d <= QDate(9999, 12, 31); d = d.addDays(d.year() < 1605 || (d.year() > 1895 && d.year() < 2105) || d.year() > 9995 ? 1 : 13)) {
+        const std::optional<QDate> read = readFieldDate(fieldDate(d).toLatin1());
+        if (read != std::optional<QDate>(d))
+            QFAIL(qPrintable(fieldDate(d) + " reads as " + (read ? read->toString(Qt::ISODate) : QStringLiteral("nothing"))));
+    }
+    for (const char *no : {"2023-02-29", "1900-02-29", "2100-02-29", "2027-04-31", "2027-13-01", "2027-00-10", "2027-01-00",
+                           "0000-12-31", "2027-1-05", "2027/01/05", "+027-01-05", "2027-01-05 "})
+        QVERIFY2(!readFieldDate(no), no);
+    QCOMPARE(readFieldDate("2000-02-29"), std::optional<QDate>(QDate(2000, 2, 29)));
 }
 
 QD_TEST_MAIN(QCoreApplication, TestRicherRules)
