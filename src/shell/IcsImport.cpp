@@ -148,7 +148,7 @@ struct Recurrence {
     QByteArray freq;
     int interval = 1;
     std::optional<int> count;
-    std::optional<QDate> until;
+    std::optional<When> until;
     std::vector<std::pair<int, int>> byDay; // (ordinal, 0 for none; weekday)
     QByteArray byDayText;
     std::vector<int> byMonthDay, byMonth;
@@ -195,7 +195,7 @@ Recurrence readRecurrence(const IcsProperty &p)
             const std::optional<When> w = readWhen(value);
             if (!w)
                 refuse(p.line, QStringLiteral("%1 is not a date").arg(shown));
-            r.until = w->date;
+            r.until = *w;
         } else if (name == "BYDAY") {
             r.byDayText = part;
             for (const QByteArray &day : value.split(',')) {
@@ -456,8 +456,12 @@ Choice choiceOf(const IcsComponent &event, const QString &text, const DateForms 
             c.extras.since = *year;
         }
     }
-    if (r.until)
-        c.extras.until = *r.until;
+    if (r.until) {
+        // A time of day before the start's ends the day before: the last
+        // occurrence would begin after it. (Both as the file writes them.)
+        c.extras.until = !r.until->isDate && !start.isDate && r.until->time < start.time ? r.until->date.addDays(-1)
+                                                                                       : r.until->date;
+    }
     if (r.count) {
         // The date of the last occurrence, by the rule itself.
         const QByteArray line = encodeText(recordFor(c.choices, forms, c.extras));

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """The independent reader of Quillday's iCalendar export.
 
-    ics_reader.py FILE [FIRST LAST [--alarms]]
+    ics_reader.py FILE [FIRST LAST [--alarms] [--timed]]
 
 Parses FILE with icalendar and prints any parse error on stderr (exit 3);
 otherwise prints, for every occurrence that recurring_ical_events finds from
 the date FIRST to the date LAST (yyyy-MM-dd, both included), one line
 "yyyy-MM-dd<TAB>SUMMARY", sorted. With --alarms, first one line
 "alarm<TAB>SUMMARY<TAB>DAYS" for each event with an alarm a whole number of
-days before its start, as icalendar reads the TRIGGER. Exits 77 when the
-two modules are missing.
+days before its start, as icalendar reads the TRIGGER. With --timed, events
+may start at a time (as other programs write them): an occurrence's date is
+that of its start, in the time zone the file gives it; an all-day
+occurrence of several days gives each of its days. Exits 77 when the two
+modules are missing.
 """
 import datetime
 import sys
@@ -22,7 +25,7 @@ except ImportError as e:
     sys.exit(77)
 
 
-def problems_of(cal):
+def problems_of(cal, timed):
     problems = []
     for component in cal.walk():
         # icalendar keeps what it could not parse in .errors instead of failing.
@@ -38,7 +41,7 @@ def problems_of(cal):
                 if prop not in component:
                     problems.append(f"VEVENT without {prop}")
             start = component.decoded("DTSTART")
-            if isinstance(start, datetime.datetime) or not isinstance(start, datetime.date):
+            if not timed and (isinstance(start, datetime.datetime) or not isinstance(start, datetime.date)):
                 problems.append(f"{component.get('UID')}: DTSTART is not a date")
     return problems
 
@@ -47,7 +50,8 @@ def main():
     path = sys.argv[1]
     with open(path, "rb") as f:
         cal = icalendar.Calendar.from_ical(f.read())
-    problems = problems_of(cal)
+    timed = "--timed" in sys.argv[4:]
+    problems = problems_of(cal, timed)
     if problems:
         print("\n".join(problems), file=sys.stderr)
         sys.exit(3)
@@ -65,8 +69,15 @@ def main():
     lines = []
     for event in recurring_ical_events.of(cal).between(first, last + datetime.timedelta(days=1)):
         day = event.decoded("DTSTART")
-        if first <= day <= last:  # not an event of the day before reaching into the span
-            lines.append(f"{day.isoformat()}\t{event.get('SUMMARY')}")
+        days = [day]
+        if isinstance(day, datetime.datetime):
+            days = [day.date()]
+        elif timed and "DTEND" in event:
+            end = event.decoded("DTEND")
+            days = [day + datetime.timedelta(days=i) for i in range(max(1, (end - day).days))]
+        for d in days:
+            if first <= d <= last:  # not an event of the day before reaching into the span
+                lines.append(f"{d.isoformat()}\t{event.get('SUMMARY')}")
     sys.stdout.write("".join(line + "\n" for line in sorted(lines)))
 
 

@@ -25,6 +25,7 @@ private slots:
     void everyEventStartsOnADateItIsListed();
     void parsesWithoutAnError();
     void richerRulesOverTenYears();
+    void importedEventsOccurWhereTheReaderSays();
 
 private:
     QString m_python;
@@ -406,6 +407,86 @@ void TestShellIcs::richerRulesOverTenYears()
                              .arg(expected.size())
                              .arg(got.size())
                              .arg(onlyExported.mid(0, 8).join(" | "), onlyListed.mid(0, 8).join(" | "))));
+    }
+}
+
+// The other way: the events of a file written after RFC 5545's recurrence
+// examples, imported, fall on the dates on which the reader finds the
+// events themselves, over four years.
+void TestShellIcs::importedEventsOccurWhereTheReaderSays()
+{
+    const QString examples = QStringLiteral(SHELL_TEST_DATA "/rfc5545-examples.ics");
+    const ShellResult imported = shell()({"--import-ics", examples});
+    QCOMPARE(imported.code, 1); // some of them no rule expresses
+    QStringList texts;
+    for (QByteArray line : readFile(m_tmp->filePath("data/QDMFile.Txt")).split('\n')) {
+        line.chop(1); // the CR
+        if (line.contains(Sep.front()))
+            texts << QString::fromLatin1(line.split(Sep.front()).at(1));
+    }
+    QCOMPARE(texts.size(), 15);
+
+    // The reader gets the imported events alone: it cannot read some rules
+    // of the RFC (BYDAY=20MO) that the import refuses anyway.
+    QByteArray only;
+    QByteArray event;
+    bool inEvent = false;
+    for (const QByteArray &line : readFile(examples).split('\n')) {
+        if (line.startsWith("BEGIN:VEVENT"))
+            inEvent = true;
+        if (!inEvent) {
+            only += line + '\n';
+            continue;
+        }
+        event += line + '\n';
+        if (line.startsWith("END:VEVENT")) {
+            QByteArray folded = event;
+            const QList<Event> read = eventsOf(folded.replace("\n", "\r\n"));
+            if (!read.isEmpty() && texts.contains(unescape(read.front().summary)))
+                only += event;
+            event.clear();
+            inEvent = false;
+        }
+    }
+    const QString onlyImported = m_tmp->filePath("work/imported.ics");
+    writeFile(onlyImported, only);
+
+    const QDate first(1997, 1, 1), last(2000, 12, 31);
+    QProcess reader;
+    reader.start(m_python, {QStringLiteral(ICS_READER), onlyImported, first.toString(Qt::ISODate),
+                            last.toString(Qt::ISODate), "--timed"});
+    QStringList got;
+    for (QDate from = first; from <= last; from = from.addDays(366)) {
+        const ShellResult r = shell()({"--upcoming", "366", "--from", from.toString(Qt::ISODate)});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QString day;
+        for (const QString &line : QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith(' '))
+                day = line.left(10);
+            else if (QDate::fromString(day, Qt::ISODate) <= last && !line.startsWith("  in ") && !line.startsWith("  tomorrow: "))
+                got << day + '\t' + line.mid(2);
+        }
+    }
+    got.sort();
+    QVERIFY(reader.waitForFinished(280000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    QStringList expected;
+    for (const QString &line : QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        if (texts.contains(line.section('\t', 1)))
+            expected << line;
+    }
+    expected.sort();
+    QVERIFY(expected.size() > 990);
+    if (got != expected) {
+        QStringList onlyRead, onlyListed;
+        for (const QString &e : expected)
+            if (!got.contains(e))
+                onlyRead << e;
+        for (const QString &g : got)
+            if (!expected.contains(g))
+                onlyListed << g;
+        QFAIL(qPrintable(QStringLiteral("only the reader: %1; only listed: %2")
+                             .arg(onlyRead.mid(0, 8).join(" | "), onlyListed.mid(0, 8).join(" | "))));
     }
 }
 

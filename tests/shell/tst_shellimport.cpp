@@ -56,7 +56,8 @@ const QString Examples = QStringLiteral(SHELL_TEST_DATA "/rfc5545-examples.ics")
 // The records the examples give, "|" for the separator.
 const QList<QByteArray> ExampleRecords = {
     sepBytes("D|Daily for 10 occurrences|from=1997-09-02|until=1997-09-11"),
-    sepBytes("D|Daily until December 24, 1997|from=1997-09-02|until=1997-12-24"),
+    // UNTIL 00:00 on the 24th, before the 9:00 of each occurrence.
+    sepBytes("D|Daily until December 24, 1997|from=1997-09-02|until=1997-12-23"),
     sepBytes("D|Every other day - forever|every=2d|from=1997-09-02"),
     sepBytes("D|Every 10 days, 5 occurrences|every=10d|from=1997-09-02|until=1997-10-12"),
     sepBytes("M1|Every day in January, for 3 years|from=1998-01-01|until=2000-01-31"),
