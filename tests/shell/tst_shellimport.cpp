@@ -30,6 +30,7 @@ private slots:
     void aFileThatIsNoCalendarChangesNothing_data();
     void aFileThatIsNoCalendarChangesNothing();
     void refusedWhenTheFileWouldHoldTooMany();
+    void aWriteThatFailsChangesNothing();
     void anExportImportedAgainGivesBackItsRecords_data();
     void anExportImportedAgainGivesBackItsRecords();
     void usageErrors_data();
@@ -307,6 +308,23 @@ void TestShellImport::refusedWhenTheFileWouldHoldTooMany()
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.err, "quillday: The message file would hold 65536 messages, more than the 65535 it can hold. Nothing was imported\n");
     QCOMPARE(FolderSnapshot::take(dataDir()), before);
+}
+
+// The disk takes no file larger than 512 bytes (as a full one would take no
+// more): the save fails, says so, and leaves the old file whole.
+void TestShellImport::aWriteThatFailsChangesNothing()
+{
+    writeMessages(dataDir(), {record("D", "mine"), record("N05/01/2027", "Dentist")});
+    const FolderSnapshot before = FolderSnapshot::take(dataDir());
+    ShellRun run = shell();
+    run.prefix = {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
+    const ShellResult r = run({"--import-ics", Examples});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(r.err.startsWith("quillday: ") && r.err.contains("QDMFile.Txt"), r.err.constData());
+    QVERIFY2(!r.err.contains("Added"), r.err.constData());
+    QVERIFY2(FolderSnapshot::take(dataDir()) == before, qPrintable(FolderSnapshot::take(dataDir()).differencesFrom(before)));
+    QCOMPARE(QDir(dataDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"QDMFile.Txt"});
 }
 
 void TestShellImport::anExportImportedAgainGivesBackItsRecords_data()
