@@ -90,6 +90,8 @@ const Refused ExampleRefusals[] = {
      "BYDAY=1SU,-1SU: more than one weekday; a message repeats on one"},
     {"Monthly on the second-to-last Monday for 6 months", "BYDAY=-2MO",
      "BYDAY=-2MO: Quillday counts the 1st to the 4th and the last weekday of a month"},
+    {"Monthly on the fifth Friday, where a month has one", "BYDAY=5FR",
+     "BYDAY=5FR: Quillday counts the 1st to the 4th and the last weekday of a month"},
     {"Monthly on the third-to-the-last day", "BYMONTHDAY=-3", "BYMONTHDAY=-3: Quillday counts the days of a month from its first"},
     {"Monthly on the 2nd and 15th", "BYMONTHDAY=2,15", "BYMONTHDAY=2,15: more than one day of the month"},
     {"Every Tuesday, every other month", "FREQ=MONTHLY;INTERVAL=2;BYDAY=TU",
@@ -112,7 +114,7 @@ const Refused ExampleRefusals[] = {
      "SUMMARY: The character \"\u03a9\" cannot be stored: the file's character set (Windows-1252) does not hold it"},
     {"A cancelled meeting", "STATUS:CANCELLED", "STATUS:CANCELLED: the event is cancelled"},
 };
-constexpr int ExampleEvents = 34;
+constexpr int ExampleEvents = 35;
 
 // The line of the file that holds text, from 1.
 int lineHolding(const QString &path, const QByteArray &text)
@@ -371,6 +373,14 @@ void TestShellImport::anExportImportedAgainGivesBackItsRecords()
         {RuleKind::Weekly, "2027-01-04", "every other Monday", extras([&](RuleExtras &e) { e.every = 2; e.unit = EveryUnit::Weeks; e.from = iso("2027-01-05"); })},
         {RuleKind::Weekly, "2027-01-05", "2nd Tuesday every other month", extras([&](RuleExtras &e) { e.nth = 2; e.every = 2; e.unit = EveryUnit::Months; e.from = iso("2027-01-20"); })},
         {RuleKind::Weekly, "2027-01-06", "Wednesdays until June", extras([&](RuleExtras &e) { e.until = iso("2028-06-30"); })},
+        {RuleKind::Weekly, "2027-01-07", "1st Thursday", extras([](RuleExtras &e) { e.nth = 1; })},
+        {RuleKind::Weekly, "2027-01-20", "3rd Wednesday, notice", extras([](RuleExtras &e) { e.nth = 3; e.notice = 7; })},
+        {RuleKind::Weekly, "2027-01-22", "4th Friday until its last", extras([&](RuleExtras &e) { e.nth = 4; e.until = iso("2027-12-24"); })},
+        {RuleKind::Weekly, "2027-01-28", "last Thursday every 3 months", extras([&](RuleExtras &e) { e.nth = qd::LastWeekOfMonth; e.every = 3; e.unit = EveryUnit::Months; e.from = iso("2027-01-01"); })},
+        {RuleKind::Weekly, "2027-01-02", "every third Saturday to the year's end", extras([&](RuleExtras &e) { e.every = 3; e.unit = EveryUnit::Weeks; e.from = iso("2027-01-02"); e.until = iso("2027-12-31"); e.notice = 1; })},
+        {RuleKind::Daily, "2027-01-05", "every 9 days, notice, until", extras([&](RuleExtras &e) { e.every = 9; e.unit = EveryUnit::Days; e.from = iso("2027-01-01"); e.until = iso("2028-02-29"); e.notice = 4; })},
+        {RuleKind::Daily, "2027-01-05", "every 5 months on the 30th", extras([&](RuleExtras &e) { e.every = 5; e.unit = EveryUnit::Months; e.from = iso("2027-01-30"); })},
+        {RuleKind::Yearly, "2028-08-20", "Ben's birthday", extras([](RuleExtras &e) { e.since = 2028; })},
         {RuleKind::Monthly, "2027-02-01", "February", {}},
         {RuleKind::Monthly, "2027-12-01", "December from 2024", extras([&](RuleExtras &e) { e.from = iso("2024-12-10"); e.notice = 31; })},
         {RuleKind::Yearly, "2024-02-29", "leap day", {}},
