@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include "Agenda.h"
 #include "ConflictCopies.h"
 #include "Constants.h"
 #include "DataDir.h"
@@ -12,6 +13,7 @@
 #include "InstanceLock.h"
 #include "IcsImport.h"
 #include "MessageFile.h"
+#include "Rule.h"
 #include "ShellArgs.h"
 #include "StandardStreams.h"
 #include "TextFile.h"
@@ -35,12 +37,15 @@ constexpr int Done = 0;
 constexpr int DataError = 1;
 constexpr int UsageError = 2;
 
-QString helpText(const DateForms &forms)
+QString helpText(const DateForms &forms, const QString &nothing)
 {
     return QStringLiteral(
                "Usage: quillday [/P] [/QNM]\n"
-               "       quillday --list [DATE]\n"
-               "       quillday --upcoming N [--from DATE]\n"
+               "       quillday --list [DATE] [--format json|tsv]\n"
+               "       quillday --upcoming N [--from DATE] [--all-days] [--format json|tsv]\n"
+               "       quillday --find TEXT\n"
+               "       quillday --add RULE TEXT [--every N(d|w|m|y)] [--from DATE] [--until DATE]\n"
+               "                [--nth 1-4|last] [--notice N] [--since YEAR]\n"
                "       quillday --export-ics FILE [--from DATE]\n"
                "       quillday --import-ics FILE [--dry-run]\n"
                "       quillday --autostart on|off|status\n"
@@ -58,14 +63,37 @@ QString helpText(const DateForms &forms)
                "but one that begins with -- and is none of the options here is an error.\n"
                "\n"
                "Commands; they read the message file and change no file of Quillday's\n"
-               "(but --merge and --import-ics):\n"
+               "(but --add, --merge and --import-ics):\n"
                "  --list [DATE]         the texts of the messages that fall on DATE\n"
                "                        (default: today), one per line, in file order,\n"
                "                        then the notices of later dates (\"in 3 days: ...\")\n"
                "  --upcoming N [--from DATE]\n"
                "                        the messages of N days (1 to 366) from DATE\n"
                "                        (default: today): each day with messages as its\n"
-               "                        date and weekday, then its texts indented\n"
+               "                        date and weekday, then its texts indented; with\n"
+               "                        --all-days every day, one with nothing on it\n"
+               "                        marked \"%2\"\n"
+               "  --format json|tsv     --list and --upcoming print one JSON document, or\n"
+               "                        tab-separated values under a heading line: each\n"
+               "                        day's date, weekday and messages, with the text,\n"
+               "                        the rule as the Add/Remove page shows it, the\n"
+               "                        line in the message file, and notices marked\n"
+               "  --find TEXT           the messages whose text holds TEXT, in any letter\n"
+               "                        case: the line in the message file, the line the\n"
+               "                        Add/Remove page shows, and the next date from\n"
+               "                        today on which it falls (or \"never again\");\n"
+               "                        exit status 1 when none does\n"
+               "  --add RULE TEXT       add a message, as the message dialog does, also\n"
+               "                        while the window is open: RULE is a DATE (one\n"
+               "                        date), daily, a weekday name (every such day), a\n"
+               "                        month name (every day of it) or yearly DATE;\n"
+               "                        --every 10d|2w|3m|2y repeats it every so often\n"
+               "                        from --from DATE (default: today; a date RULE\n"
+               "                        is where it starts), --until DATE ends it,\n"
+               "                        --nth 1-4|last takes only that weekday of each\n"
+               "                        month, --notice N shows it N days ahead (1 to\n"
+               "                        31), --since YEAR counts a yearly anniversary.\n"
+               "                        Prints the line the Add/Remove page shows\n"
                "  --export-ics FILE [--from DATE]\n"
                "                        every message as an iCalendar event, written to\n"
                "                        FILE, or to standard output for -; repeating\n"
@@ -98,16 +126,20 @@ QString helpText(const DateForms &forms)
                "  -h, --help            this text\n"
                "  -v, --version         the version\n"
                "\n"
-               "DATE is yyyy-MM-dd or the date as the window shows it (%1).\n"
+               "DATE is yyyy-MM-dd, the date as the window shows it (%1), today,\n"
+               "tomorrow, yesterday, +N or -N (days from today), or a weekday name,\n"
+               "English or the locale's (the next such day, today not counted).\n"
+               "A TEXT that begins with - follows --.\n"
                "The messages are in QDMFile.Txt in the data folder: the one --data-dir\n"
                "names, else $QUILLDAY_DATA_DIR, else DataFolder in\n"
                "~/.config/quillday/quillday.conf, else ~/.local/share/Quillday.\n"
                "\n"
                "Exit status: 0 done; 1 the message file cannot be read, a message in it\n"
                "is in error, the output cannot be written, a merge cannot be done, the\n"
-               "notification cannot be sent, or an event cannot be imported; 2 the\n"
-               "command line is wrong.\n")
-        .arg(forms.dateText(QDate(2025, 12, 31)));
+               "notification cannot be sent, an event cannot be imported, no message\n"
+               "holds the TEXT of --find, or the message of --add cannot be added\n"
+               "(nothing was written); 2 the command line is wrong.\n")
+        .arg(forms.dateText(QDate(2025, 12, 31)), nothing);
 }
 
 class Run {
@@ -122,10 +154,13 @@ public:
         m_dataDir = request.dataDir ? QDir(*request.dataDir).absolutePath() : m_ctx.dataDir;
         try {
             switch (request.command) {
-            case ShellCommand::Help: m_out << helpText(m_ctx.forms); return Done;
+            case ShellCommand::Help: m_out << helpText(m_ctx.forms, nothingOnTheDay(m_ctx.locale)); return Done;
             case ShellCommand::Version: m_out << "Quillday " << Version << "\n"; return Done;
-            case ShellCommand::List: return list(request.date.value_or(m_ctx.today));
-            case ShellCommand::Upcoming: return upcoming(request.date.value_or(m_ctx.today), request.days);
+            case ShellCommand::List: return list(request.date.value_or(m_ctx.today), request.format);
+            case ShellCommand::Upcoming:
+                return upcoming(request.date.value_or(m_ctx.today), request.days, request.format, request.allDays);
+            case ShellCommand::Find: return find(request.text);
+            case ShellCommand::Add: return add(request.add, request.text);
             case ShellCommand::ExportIcs:
                 // Far enough back for the calendars that read it, which
                 // spend time and room on every occurrence from the start.
@@ -213,8 +248,51 @@ private:
             m_out << indent << shown(noticeLine(notice)) << '\n';
     }
 
-    int list(QDate date)
+    // The rule of a record as its display line shows it, the text left out.
+    QString ruleShown(const RawLines &lines, int raw) const
     {
+        const RecordView record = viewRecord(lines.bytes(raw));
+        Rule rule;
+        if (!readRule(record, m_ctx.forms, rule))
+            return QString();
+        QString line = displayLine(rule, QByteArrayView(), m_ctx.forms);
+        // "[D]  > " without its " > " and the blank of the empty parameter.
+        if (line.endsWith(QChar(u'>')))
+            line.chop(1);
+        while (line.endsWith(QChar(u' ')))
+            line.chop(1);
+        return shown(line);
+    }
+
+    AgendaDay agendaDay(QDate date, const QStringList &matches, const std::vector<int> &raws,
+                        const std::vector<Notice> &notices, const RawLines &lines) const
+    {
+        AgendaDay day{date, m_ctx.forms.longDayName(DateForms::weekdayOf(date)), {}};
+        for (qsizetype i = 0; i < matches.size(); ++i)
+            day.messages.push_back({shown(matches[i]), ruleShown(lines, raws[size_t(i)]), raws[size_t(i)] + 1, 0});
+        for (const Notice &n : notices)
+            day.messages.push_back({shown(n.text), ruleShown(lines, n.raw), n.raw + 1, n.daysLeft});
+        return day;
+    }
+
+    void printAgenda(const std::vector<AgendaDay> &days, OutputFormat format)
+    {
+        if (format == OutputFormat::Json)
+            m_out << QString::fromUtf8(agendaJson(days));
+        else
+            m_out << agendaTsv(days);
+    }
+
+    int list(QDate date, OutputFormat format)
+    {
+        if (format != OutputFormat::Text) {
+            const RawLines lines = readMessages();
+            const Evaluation ev = evaluate(lines, date, m_ctx.forms, Listing::None);
+            printAgenda({agendaDay(date, ev.matches, ev.matchRaws, ev.notices, lines)}, format);
+            m_out.flush();
+            const int problems = reportProblems(ev.problems);
+            return ev.error ? reportStop(ev.error, ev.errorRaw) : problems;
+        }
         // One date needs no line kept: the file is read block by block.
         const Evaluation ev = evaluateFile(messagePath(), date, m_ctx.forms);
         printDay(ev.matches, ev.notices, "");
@@ -243,20 +321,87 @@ private:
         return std::max(stopped, m_ctx.notify(texts, date, m_ctx.today, window, m_err));
     }
 
-    int upcoming(QDate from, int days)
+    int upcoming(QDate from, int days, OutputFormat format, bool allDays)
     {
         const RawLines lines = readMessages();
         const DaysEvaluation ev = evaluateDays(lines, from, days, m_ctx.forms);
+        std::vector<AgendaDay> agenda;
         for (const DayMessages &day : ev.days) {
-            if (day.matches.isEmpty() && day.notices.empty())
+            const bool nothing = day.matches.isEmpty() && day.notices.empty();
+            if (nothing && !allDays)
                 continue;
+            if (format != OutputFormat::Text) {
+                agenda.push_back(agendaDay(day.date, day.matches, day.matchRaws, day.notices, lines));
+                continue;
+            }
             m_out << day.date.toString(Qt::ISODate) << ' ' << m_ctx.forms.longDayName(DateForms::weekdayOf(day.date))
                   << '\n';
+            if (nothing)
+                m_out << "  " << nothingOnTheDay(m_ctx.locale) << '\n';
             printDay(day.matches, day.notices, "  ");
         }
+        if (format != OutputFormat::Text)
+            printAgenda(agenda, format);
         m_out.flush();
         const int problems = reportProblems(ev.problems);
         return ev.error ? reportStop(ev.error, ev.errorRaw) : problems;
+    }
+
+    // Each message whose text holds the text looked for, in the locale's
+    // letter case, with the next date from today on which it falls. A record
+    // in error stops the search where the window stops its list.
+    int find(const QString &lookedFor)
+    {
+        const RawLines lines = readMessages();
+        const QLocale &locale = m_ctx.locale;
+        const QString folded = locale.toLower(lookedFor);
+        int found = 0;
+        Rule rule;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            try {
+                if (!readRule(viewRecord(lines.bytes(i)), m_ctx.forms, rule))
+                    continue;
+            } catch (const QuilldayError &e) {
+                m_out.flush();
+                reportLine(i, e.text());
+                return DataError;
+            }
+            if (!locale.toLower(decodeLine(rule.text)).contains(folded))
+                continue;
+            ++found;
+            m_out << i + 1 << ": " << shown(displayLine(rule, rule.text, m_ctx.forms));
+            if (const std::optional<QDate> next = firstDateFrom(rule, m_ctx.today, m_ctx.forms))
+                m_out << " (next: " << next->toString(Qt::ISODate) << ' '
+                      << m_ctx.forms.longDayName(DateForms::weekdayOf(*next)) << ")\n";
+            else
+                m_out << " (never again)\n";
+        }
+        m_out.flush();
+        if (found)
+            return Done;
+        m_err << "quillday: no message holds \"" << (m_ctx.errIsTerminal ? withoutControls(lookedFor) : lookedFor) << "\"\n";
+        return DataError;
+    }
+
+    // The record the dialog writes for the same choices, appended as its OK
+    // appends it, with its refusals.
+    int add(const AddChoice &choice, const QString &text)
+    {
+        if (text.isEmpty())
+            throw QuilldayError(QStringLiteral("Please enter a message: the TEXT is empty. Nothing was added"));
+        if (const std::optional<QString> why = whyUnstorable(text, FieldUse::Field))
+            throw QuilldayError(*why + QStringLiteral(". The message was not saved: please change it"));
+        DialogChoices choices = choice.choices;
+        choices.text = text;
+        const QString record = recordFor(choices, m_ctx.forms, choice.extras);
+        const QString path = messagePath();
+        try {
+            appendMessage(path, record);
+        } catch (const QuilldayError &e) {
+            throw QuilldayError(e.text() + QStringLiteral(". Nothing was added"));
+        }
+        m_out << shown(displayLine(QStringView(record), m_ctx.forms).value_or(record)) << '\n';
+        return Done;
     }
 
     int exportIcs(const QString &file, QDate from)
@@ -438,7 +583,7 @@ private:
 
 std::optional<int> runShellCommand(const QStringList &arguments, const ShellContext &ctx)
 {
-    const std::optional<ShellRequest> request = parseShellArguments(arguments, ctx.forms);
+    const std::optional<ShellRequest> request = parseShellArguments(arguments, ctx.forms, ctx.today);
     if (!request)
         return std::nullopt;
     Run run(ctx);
@@ -463,6 +608,7 @@ std::optional<int> runShellCommand(const QStringList &arguments, const ProgramCo
     ctx.today = QDate::currentDate();
     ctx.now = QDateTime::currentDateTimeUtc();
     ctx.forms = DateForms::fromLocale(QLocale());
+    ctx.locale = QLocale();
     ctx.out = &streams.out();
     ctx.err = &streams.err();
     ctx.outIsTerminal = streams.outIsTerminal();

@@ -1,13 +1,13 @@
 #pragma once
 // Quillday's commands from the shell: they read the message file at most,
-// Quillday's commands from the shell: they read the message file at most,
 // never write or create a file in the data folder (but --merge, which adds
-// a conflict copy's lines to a data file), and need no display (--notify
-// needs the session bus).
+// a conflict copy's lines to a data file, --import-ics and --add, which add
+// messages), and need no display (--notify needs the session bus).
 #include "DateForms.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -44,6 +44,7 @@ struct ShellContext {
     QDate today;               // the default date of --list and --upcoming
     QDateTime now;             // the export's time stamp
     DateForms forms;           // the locale's date text and names
+    QLocale locale = QLocale::c(); // the letter case of --find, the words of --upcoming --all-days
     QTextStream *out = nullptr; // UTF-8
     QTextStream *err = nullptr; // UTF-8
     bool outIsTerminal = false; // out is a terminal: texts are shown without their control characters

@@ -50,10 +50,19 @@ const Option Options[] = {
     command("--merge", ShellCommand::Merge),
     command("--notify", ShellCommand::Notify),
     command("--daily", ShellCommand::Daily),
-    setting("--from", bit(ShellCommand::Upcoming) | bit(ShellCommand::ExportIcs), "a date"),
+    command("--find", ShellCommand::Find),
+    command("--add", ShellCommand::Add),
+    setting("--from", bit(ShellCommand::Upcoming) | bit(ShellCommand::ExportIcs) | bit(ShellCommand::Add), "a date"),
     setting("--into", bit(ShellCommand::Merge), "the file to merge into"),
     setting("--data-dir", EveryCommand | WindowToo, "a folder"),
     flag("--dry-run", bit(ShellCommand::ImportIcs)),
+    setting("--format", bit(ShellCommand::List) | bit(ShellCommand::Upcoming), "json or tsv"),
+    flag("--all-days", bit(ShellCommand::Upcoming)),
+    setting("--every", bit(ShellCommand::Add), "N days, weeks, months or years (10d, 2w, 3m, 2y)"),
+    setting("--until", bit(ShellCommand::Add), "a date"),
+    setting("--nth", bit(ShellCommand::Add), "1, 2, 3, 4 or last"),
+    setting("--notice", bit(ShellCommand::Add), "a number of days"),
+    setting("--since", bit(ShellCommand::Add), "a year"),
 };
 
 // The commands a setting goes with, as a message names them.
@@ -219,21 +228,6 @@ BeforeCommand scanBeforeCommand(const QStringList &arguments)
 
 } // namespace
 
-std::optional<QDate> parseDateArgument(const QString &text, const DateForms &forms)
-{
-    if (text.size() == 10 && text[4] == QChar(u'-') && text[7] == QChar(u'-')) {
-        bool digits = true;
-        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-            digits = digits && isDigit(text[i]);
-        if (digits) {
-            const QDate date(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
-            if (date.isValid() && date.year() >= 1)
-                return date;
-        }
-    }
-    return forms.parseDate(text);
-}
-
 bool isShellCommandLine(const QStringList &arguments)
 {
     const BeforeCommand b = scanBeforeCommand(arguments);
@@ -258,7 +252,7 @@ WindowArguments windowArguments(const QStringList &arguments)
     return w;
 }
 
-std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, const DateForms &forms)
+std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, const DateForms &forms, QDate today)
 {
     // Before the command: the window's arguments, settings of the command to
     // come, and no unknown "--word".
@@ -302,7 +296,11 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
             optionsEnded = true;
             continue;
         }
-        const bool daysGiven = request.command == ShellCommand::Upcoming && isNegativeNumber(a);
+        // "-3" is a number of days for --upcoming (a wrong one), and a date
+        // three days ago for the commands that take a DATE.
+        const bool daysGiven = isNegativeNumber(a) &&
+                               (request.command == ShellCommand::Upcoming || request.command == ShellCommand::List ||
+                                request.command == ShellCommand::Notify || request.command == ShellCommand::Add);
         if (!optionsEnded && a.size() > 1 && a.startsWith(QChar(u'-')) && !daysGiven) {
             const std::optional<Found> option = optionOf(a);
             if (option && !option->option->isCommand && (option->option->goesWith & bit(request.command))) {
@@ -315,7 +313,12 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
         values << a;
     }
 
-    const qsizetype allowed = request.command == ShellCommand::Help || request.command == ShellCommand::Version ? 0 : 1;
+    // --add takes a RULE ("yearly" and a DATE count as two) and a TEXT.
+    const bool yearlyApart = request.command == ShellCommand::Add && values.size() == 3 &&
+                             values.first().compare(QLatin1StringView("yearly"), Qt::CaseInsensitive) == 0;
+    const qsizetype allowed = request.command == ShellCommand::Help || request.command == ShellCommand::Version ? 0
+                              : request.command == ShellCommand::Add                                       ? (yearlyApart ? 3 : 2)
+                                                                                                           : 1;
     if (values.size() > allowed)
         return usageError(QStringLiteral("unexpected argument '%1' after %2").arg(values[allowed], name));
 
@@ -332,7 +335,7 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
     case ShellCommand::List:
     case ShellCommand::Notify:
         if (!values.isEmpty()) {
-            request.date = parseDateArgument(values.first(), forms);
+            request.date = parseDateArgument(values.first(), today, forms);
             if (!request.date)
                 return badDate(name, values.first());
         }
@@ -363,6 +366,17 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
             return usageError(QStringLiteral("--import-ics needs a file name, or - for standard input"));
         request.file = values.first();
         break;
+    case ShellCommand::Find:
+        if (values.isEmpty() || values.first().isEmpty())
+            return usageError(QStringLiteral("--find needs the text to look for"));
+        request.text = values.first();
+        break;
+    case ShellCommand::Add:
+        // An empty TEXT is refused as the dialog refuses it, not here.
+        if (values.size() < 2)
+            return usageError(QStringLiteral("--add needs a RULE and a TEXT: --add tomorrow \"Dentist at 9\""));
+        request.text = values.last();
+        break;
     }
     request.dryRun = settings.has("--dry-run");
     if (const std::optional<QString> into = settings.value("--into")) {
@@ -376,9 +390,33 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
         request.dataDir = *dir;
     }
     if (const std::optional<QString> from = settings.value("--from")) {
-        request.date = parseDateArgument(*from, forms);
+        request.date = parseDateArgument(*from, today, forms);
         if (!request.date)
             return badDate(QStringLiteral("--from"), *from);
+    }
+    if (const std::optional<QString> format = settings.value("--format")) {
+        if (*format == QLatin1StringView("json"))
+            request.format = OutputFormat::Json;
+        else if (*format == QLatin1StringView("tsv"))
+            request.format = OutputFormat::Tsv;
+        else
+            return usageError(QStringLiteral("--format: '%1' is neither json nor tsv").arg(*format));
+    }
+    request.allDays = settings.has("--all-days");
+    if (request.command == ShellCommand::Add) {
+        AddWords words;
+        words.rule = values.mid(0, values.size() - 1);
+        words.every = settings.value("--every");
+        words.from = settings.value("--from");
+        words.until = settings.value("--until");
+        words.nth = settings.value("--nth");
+        words.notice = settings.value("--notice");
+        words.since = settings.value("--since");
+        AddRuleReading reading = readAddRule(words, today, forms);
+        if (!reading.choice)
+            return usageError(reading.usageError);
+        request.add = *reading.choice;
+        request.date.reset();
     }
     return request;
 }

@@ -5,6 +5,8 @@
 // An argument that begins with "--" and is no option of the program is a
 // usage error wherever it stands, so that a mistyped command never opens the
 // window. --data-dir goes with every command and with the window.
+#include "DateArgument.h"
+#include "AddRule.h"
 #include "DateForms.h"
 
 #include <QDate>
@@ -14,7 +16,11 @@
 
 namespace qd {
 
-enum class ShellCommand { Help, Version, List, Upcoming, ExportIcs, ImportIcs, Autostart, Merge, Notify, Daily };
+enum class ShellCommand { Help, Version, List, Upcoming, ExportIcs, ImportIcs, Autostart, Merge, Notify, Daily, Find, Add };
+
+// How --list and --upcoming print the days: as text, one JSON document, or
+// tab-separated values.
+enum class OutputFormat { Text, Json, Tsv };
 
 struct ShellRequest {
     ShellCommand command = ShellCommand::Help;
@@ -25,6 +31,10 @@ struct ShellRequest {
     bool dryRun = false;       // --dry-run of --import-ics
     std::optional<QString> dataDir; // --data-dir DIR
     QStringList rest;          // the arguments after --autostart or --daily, untouched
+    OutputFormat format = OutputFormat::Text; // --format of --list and --upcoming
+    bool allDays = false;      // --all-days of --upcoming
+    QString text;              // --find TEXT; the TEXT of --add
+    AddChoice add;             // the rest of --add: the dialog's choices but the text
     QString usageError;        // when not empty, the cause; the rest is unset
 };
 
@@ -34,8 +44,9 @@ inline constexpr int MaxUpcomingDays = 366;
 // argument that begins with "--" (which is then either an option or a usage
 // error). Otherwise the window starts.
 bool isShellCommandLine(const QStringList &arguments);
-// nullopt exactly when isShellCommandLine is false.
-std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, const DateForms &forms);
+// nullopt exactly when isShellCommandLine is false. Relative dates count
+// from today.
+std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, const DateForms &forms, QDate today);
 
 // A command line that starts the window (isShellCommandLine is false): the
 // folder of --data-dir, and the arguments without it, for the login start and
@@ -46,8 +57,5 @@ struct WindowArguments {
     QList<qsizetype> kept; // where each of arguments stood in the command line
 };
 WindowArguments windowArguments(const QStringList &arguments);
-
-// yyyy-MM-dd, or the date text the window shows.
-std::optional<QDate> parseDateArgument(const QString &text, const DateForms &forms);
 
 } // namespace qd

@@ -16,11 +16,13 @@ const QDate LastDate(9999, 12, 31);
 // What one record gives on a date: its text when it falls on it, else a
 // notice when a later date of it is near enough. ahead holds the days after
 // the date.
-Q_ALWAYS_INLINE void judgeDay(const Rule &rule, int raw, const DayTarget &day, DayTargets &ahead, QStringList &matches,
-              std::vector<Notice> &notices)
+Q_ALWAYS_INLINE void judgeDay(const Rule &rule, int raw, const DayTarget &day, DayTargets &ahead, Evaluation &ev)
 {
+    QStringList &matches = ev.matches;
+    std::vector<Notice> &notices = ev.notices;
     if (fallsOn(rule, day)) {
         matches.append(shownText(rule, rule.text, day.date));
+        ev.matchRaws.push_back(raw);
     } else if (rule.hasNotice()) {
         if (const std::optional<int> days = noticeDays(rule, ahead))
             notices.push_back({shownText(rule, rule.text, day.date.addDays(*days)), *days, raw});
@@ -56,7 +58,7 @@ Evaluation evaluateLines(ForEach &&forEach, qsizetype expected, QDate date, cons
         }
         if (rule.extrasState == ExtrasState::Bad)
             ev.problems.push_back({i, extrasProblem(rule)});
-        judgeDay(rule, i, target, ahead, ev.matches, ev.notices);
+        judgeDay(rule, i, target, ahead, ev);
         if (listing != Listing::None)
             ev.listed.push_back({listing == Listing::Build ? displayLine(rule, rule.text, forms) : QString(), i});
         return ev.matches.size() + qsizetype(ev.notices.size()) != enough;
@@ -152,10 +154,12 @@ DaysEvaluation evaluateDays(const RawLines &rawLines, QDate first, int count, co
     out.days.reserve(size_t(count));
     for (int d = 0; d < count; ++d) {
         const DayTarget &day = days.at(first.addDays(d));
-        DayMessages messages{day.date, {}, std::move(notices[size_t(d)])};
+        DayMessages messages{day.date, {}, {}, std::move(notices[size_t(d)])};
         for (const ReadRecord &r : records) {
-            if (fallsOn(r.rule, day))
+            if (fallsOn(r.rule, day)) {
                 messages.matches.append(shownText(r.rule, r.rule.text, day.date));
+                messages.matchRaws.push_back(r.raw);
+            }
         }
         sortNotices(messages.notices);
         out.days.push_back(std::move(messages));

@@ -37,6 +37,7 @@ struct Evaluation {
     // Texts of the records that fall on the date, in file order, as shown (a
     // counted anniversary with its count).
     QStringList matches;
+    std::vector<int> matchRaws; // the raw line of each of matches
     // The notices of later dates, the nearest first, then in file order. A
     // record that falls on the date gives no notice on it.
     std::vector<Notice> notices;
@@ -77,6 +78,7 @@ Evaluation evaluateFile(const QString &path, QDate date, const DateForms &forms,
 struct DayMessages {
     QDate date;
     QStringList matches;
+    std::vector<int> matchRaws; // the raw line of each of matches
     std::vector<Notice> notices;
 };
 struct DaysEvaluation {

@@ -1,10 +1,14 @@
 #include "MessageFile.h"
 
 #include "Constants.h"
+#include "Charset.h"
 #include "Convert.h"
 #include "Fields.h"
 #include "SaveFile.h"
 #include "TextFile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace qd {
 
@@ -23,6 +27,26 @@ FileStamp saveMessageFile(const QString &path, const RawLines &lines, qsizetype 
 {
     const QByteArray bytes = lines.fileBytes(count < 0 ? lines.size() : count);
     return expected ? saveFile(path, bytes, *expected) : saveFile(path, bytes);
+}
+
+FileStamp appendMessage(const QString &path, const QString &record)
+{
+    const QByteArray line = encodeText(record);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    for (int attempt = 0;; ++attempt) {
+        const FileStamp stamp = currentStamp(path);
+        const RawLines lines = stamp.exists ? RawLines::fromFileBytes(stamp.bytes) : RawLines();
+        if (lines.size() >= MaxMessages)
+            throw QuilldayError(QStringLiteral("The message file already holds %1 messages, the most it can hold. "
+                                               "Please remove a message before adding another")
+                                    .arg(MaxMessages));
+        try {
+            return saveFile(path, lines.fileBytesWith(line), stamp);
+        } catch (const FileChangedElsewhere &) {
+            if (attempt > 0)
+                throw;
+        }
+    }
 }
 
 } // namespace qd

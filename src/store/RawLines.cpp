@@ -76,6 +76,23 @@ QByteArray RawLines::fileBytes(qsizetype count) const
     return out;
 }
 
+QByteArray RawLines::fileBytesWith(QByteArrayView line) const
+{
+    QByteArray out;
+    qsizetype total = line.size() + 2 + m_tail.size();
+    for (qsizetype i = 0; i < size(); ++i)
+        total += (*m_spans)[size_t(i)].length + 2;
+    out.reserve(total);
+    for (qsizetype i = 0; i < size(); ++i) {
+        out += bytes(i);
+        out += "\r\n";
+    }
+    out += line;
+    out += "\r\n";
+    out += m_tail;
+    return out;
+}
+
 void RawLines::clear()
 {
     m_data.clear();

@@ -41,6 +41,9 @@ public:
     // read and not changed since give back that file's very bytes, so that
     // saving them again changes nothing on disk.
     QByteArray fileBytes(qsizetype count) const;
+    // Every line and then one more, as the file of the list with that line
+    // appended holds them (each line followed by CR LF, then the tail).
+    QByteArray fileBytesWith(QByteArrayView line) const;
     // Ctrl-Z and what followed it in the file `other` was read from: never
     // part of the list, but kept when a changed list is saved.
     void keepTailOf(const RawLines &other) { m_tail = other.m_tail; }

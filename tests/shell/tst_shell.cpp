@@ -615,11 +615,11 @@ void TestShell::usageErrors_data()
     QTest::newRow("bad --from before") << QStringList{"--from", "2025-13-01", "--upcoming", "3"}
                                        << QByteArray("--from: '2025-13-01' is not a valid date (write yyyy-MM-dd or dd/MM/yyyy)");
     QTest::newRow("--from without a command") << QStringList{"/P", "--from", "2025-01-01"}
-                                              << QByteArray("--from goes with --upcoming or --export-ics");
+                                              << QByteArray("--from goes with --upcoming or --export-ics or --add");
     QTest::newRow("--from before --list") << QStringList{"--from", "2025-01-01", "--list"}
-                                          << QByteArray("--from goes with --upcoming or --export-ics, not with --list");
+                                          << QByteArray("--from goes with --upcoming or --export-ics or --add, not with --list");
     QTest::newRow("--from before --autostart") << QStringList{"--from=2025-01-01", "--autostart", "status"}
-                                               << QByteArray("--from goes with --upcoming or --export-ics, not with --autostart");
+                                               << QByteArray("--from goes with --upcoming or --export-ics or --add, not with --autostart");
     QTest::newRow("bad --from of the export") << QStringList{"--export-ics", "-", "--from", "2025-02-30"}
                                               << QByteArray("--from: '2025-02-30' is not a valid date (write yyyy-MM-dd or dd/MM/yyyy)");
     QTest::newRow("export --from twice") << QStringList{"--from", "2025-01-01", "--export-ics", "-", "--from=2025-01-01"}
@@ -652,7 +652,7 @@ void TestShell::usageErrors_data()
                                                      << QByteArray("--data-dir is given twice");
     QTest::newRow("--data-dir followed by an option") << QStringList{"--data-dir", "--list"} << QByteArray("--data-dir needs a folder");
     QTest::newRow("--data-dir with another setting, no command") << QStringList{"--data-dir", "a", "--from", "2025-01-01"}
-                                                                 << QByteArray("--from goes with --upcoming or --export-ics");
+                                                                 << QByteArray("--from goes with --upcoming or --export-ics or --add");
     QTest::newRow("--into without --merge") << QStringList{"--into", "QDMFile.Txt", "--list"}
                                             << QByteArray("--into goes with --merge, not with --list");
     QTest::newRow("--merge without a file") << QStringList{"--merge"}
