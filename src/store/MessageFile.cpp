@@ -4,11 +4,15 @@
 #include "Charset.h"
 #include "Convert.h"
 #include "Fields.h"
+#include "InstanceLock.h"
 #include "SaveFile.h"
 #include "TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+
+#include <optional>
 
 namespace qd {
 
@@ -32,7 +36,21 @@ FileStamp saveMessageFile(const QString &path, const RawLines &lines, qsizetype 
 FileStamp appendMessage(const QString &path, const QString &record)
 {
     const QByteArray line = encodeText(record);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    // Two adds that compare the file with what they read at the same moment
+    // would both replace it, and one line would be lost: adds take turns, by
+    // a lock of their own beside the folder's, which the window holds and
+    // they leave alone.
+    std::optional<QLockFile> turn;
+    if (const QString lockPath = lockFilePath(folder); !lockPath.isEmpty()) {
+        QDir().mkpath(QFileInfo(lockPath).absolutePath());
+        turn.emplace(lockPath + QStringLiteral(".add"));
+        if (!turn->tryLock(std::chrono::seconds(30)))
+            throw QuilldayError(QStringLiteral("Another Quillday has been adding a message to %1 for half a minute; "
+                                               "try again")
+                                    .arg(QDir::toNativeSeparators(path)));
+    }
     for (int attempt = 0;; ++attempt) {
         const FileStamp stamp = currentStamp(path);
         const RawLines lines = stamp.exists ? RawLines::fromFileBytes(stamp.bytes) : RawLines();
