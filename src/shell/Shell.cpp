@@ -257,6 +257,8 @@ private:
             return QString();
         QString line = displayLine(rule, QByteArrayView(), m_ctx.forms);
         // "[D]  > " without its " > " and the blank of the empty parameter.
+        while (line.endsWith(QChar(u' ')))
+            line.chop(1);
         if (line.endsWith(QChar(u'>')))
             line.chop(1);
         while (line.endsWith(QChar(u' ')))

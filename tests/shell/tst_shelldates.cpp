@@ -21,6 +21,7 @@ private slots:
     void theProgramTakesEveryForm();
     void formsThatAreNoDate_data();
     void formsThatAreNoDate();
+    void helpAndManPageNameTheForms();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -247,6 +248,23 @@ void TestShellDates::formsThatAreNoDate()
     QCOMPARE(r.err, "quillday: " + cause + "\nTry 'quillday --help' for more information.\n");
     QCOMPARE(r.code, 2);
     QCOMPARE(r.out, QByteArray());
+}
+
+// --help and the man page name every form, and the new commands.
+void TestShellDates::helpAndManPageNameTheForms()
+{
+    const ShellResult r = shell("C.UTF-8")({"--help"});
+    QCOMPARE(r.code, 0);
+    for (const char *item : {"today,\ntomorrow, yesterday, +N or -N (days from today), or a weekday name", "--find TEXT",
+                             "--add RULE TEXT", "--all-days", "--format json|tsv", "--every", "--notice N", "(nothing)"})
+        QVERIFY2(r.out.contains(item), item);
+    QFile man(QStringLiteral(MAN_PAGE_SOURCE));
+    QVERIFY(man.open(QIODevice::ReadOnly));
+    const QByteArray page = man.readAll();
+    for (const char *item : {".Cm today ,\n.Cm tomorrow ,\n.Cm yesterday ,", ".Cm + Ns Ar n", ".Cm \\- Ns Ar n",
+                             "a weekday name", ".Fl \\-find Ar text", ".Fl \\-add Ar rule text", ".It Fl \\-all\\-days",
+                             ".It Fl \\-format Cm json | tsv"})
+        QVERIFY2(page.contains(item), item);
 }
 
 QD_TEST_MAIN(QCoreApplication, TestShellDates)
