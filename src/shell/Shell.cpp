@@ -142,6 +142,22 @@ QString helpText(const DateForms &forms, const QString &nothing)
         .arg(forms.dateText(QDate(2025, 12, 31)), nothing);
 }
 
+// Whether text holds lower, which is ASCII in lower case, in any ASCII
+// letter case.
+bool holdsInAnyCase(QByteArrayView text, QByteArrayView lower)
+{
+    const qsizetype n = lower.size();
+    auto asciiLower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    for (qsizetype at = 0; at + n <= text.size(); ++at) {
+        qsizetype i = 0;
+        while (i < n && asciiLower(text[at + i]) == lower[i])
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return false;
+}
+
 class Run {
 public:
     explicit Run(const ShellContext &ctx) : m_ctx(ctx), m_out(*ctx.out), m_err(*ctx.err) {}
@@ -354,22 +370,28 @@ private:
     // in error stops the search where the window stops its list.
     int find(const QString &lookedFor)
     {
-        const RawLines lines = readMessages();
         const QLocale &locale = m_ctx.locale;
         const QString folded = locale.toLower(lookedFor);
+        // An ASCII text is looked for in the file's bytes: no other letter of
+        // its character set lowers to an ASCII one, but in Turkish and
+        // Azerbaijani, where I lowers to a dotless i.
+        const bool dotlessI = locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani;
+        const bool asciiOnly = !dotlessI && std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        const QByteArray asciiFolded = asciiOnly ? folded.toLatin1() : QByteArray();
         int found = 0;
+        std::optional<std::pair<int, QString>> error;
         Rule rule;
-        for (int i = 0; i < int(lines.size()); ++i) {
+        // The file is read block by block, as for --list: no line is kept.
+        forEachLineOfFile(messagePath(), [&](int i, QByteArrayView line) {
             try {
-                if (!readRule(viewRecord(lines.bytes(i)), m_ctx.forms, rule))
-                    continue;
+                if (!readRule(viewRecord(line), m_ctx.forms, rule))
+                    return true;
             } catch (const QuilldayError &e) {
-                m_out.flush();
-                reportLine(i, e.text());
-                return DataError;
+                error.emplace(i, e.text());
+                return false;
             }
-            if (!locale.toLower(decodeLine(rule.text)).contains(folded))
-                continue;
+            if (asciiOnly ? !holdsInAnyCase(rule.text, asciiFolded) : !locale.toLower(decodeLine(rule.text)).contains(folded))
+                return true;
             ++found;
             m_out << i + 1 << ": " << shown(displayLine(rule, rule.text, m_ctx.forms));
             if (const std::optional<QDate> next = firstDateFrom(rule, m_ctx.today, m_ctx.forms))
@@ -377,6 +399,12 @@ private:
                       << m_ctx.forms.longDayName(DateForms::weekdayOf(*next)) << ")\n";
             else
                 m_out << " (never again)\n";
+            return true;
+        });
+        if (error) {
+            m_out.flush();
+            reportLine(error->first, error->second);
+            return DataError;
         }
         m_out.flush();
         if (found)
