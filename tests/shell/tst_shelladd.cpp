@@ -32,6 +32,8 @@ private slots:
     void refusals();
     void aFullFileIsRefusedInTheDialogsWords();
     void aMissingFileIsMadeWithTheMessageAlone();
+    void filesOfEveryShapeGetTheMessageAfterTheirLines_data();
+    void filesOfEveryShapeGetTheMessageAfterTheirLines();
     void aDiskThatTakesNoMoreChangesNothing();
     void addsToWhatAnotherProgramJustWrote();
     void addsRunningAtOnceLoseNoLine();
@@ -276,6 +278,32 @@ void TestShellAdd::aMissingFileIsMadeWithTheMessageAlone()
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QByteArray("[N] 05/03/2027 > Dentist\n"));
     QCOMPARE(readFile(m_tmp->filePath("new/folder/QDMFile.Txt")), rec("N05/03/2027", "Dentist"));
+}
+
+void TestShellAdd::filesOfEveryShapeGetTheMessageAfterTheirLines_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // with "<new>" for the added record's line
+    QTest::newRow("as the program writes it") << rec("D", "a") + rec("WMon", "b") << rec("D", "a") + rec("WMon", "b") + "<new>";
+    QTest::newRow("no line end after the last line") << rec("D", "a") + record("WMon", "b")
+                                                     << rec("D", "a") + rec("WMon", "b") + "<new>";
+    QTest::newRow("an empty file") << QByteArray() << QByteArray("<new>");
+    QTest::newRow("an empty line") << rec("D", "a") + "\r\n" << rec("D", "a") + "\r\n<new>";
+    QTest::newRow("what follows a Ctrl-Z stays after it") << rec("D", "a") + "\x1a" + "kept\r\n"
+                                                           << rec("D", "a") + "<new>\x1a" + "kept\r\n";
+    QTest::newRow("a line feed inside a line") << rec("D", "a\nb") << rec("D", "a\nb") + "<new>";
+}
+
+// The bytes the window writes for the same file with the message added.
+void TestShellAdd::filesOfEveryShapeGetTheMessageAfterTheirLines()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    writeFile(messageFile(), before);
+    const ShellResult r = shell()({"--add", "2027-03-05", "new"});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(readFile(messageFile()), after.replace("<new>", rec("N05/03/2027", "new")));
 }
 
 // The disk takes no file larger than a few hundred bytes, as a full one

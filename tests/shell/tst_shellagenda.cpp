@@ -27,6 +27,7 @@ private slots:
     void badFormats();
     void findsMessagesByText_data();
     void findsMessagesByText();
+    void findStopsAtARecordInError();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -359,6 +360,19 @@ void TestShellAgenda::findsMessagesByText()
         const QDate today = QDate::currentDate();
         QVERIFY2(next.dayOfWeek() == Qt::Monday && today.daysTo(next) >= -1 && today.daysTo(next) <= 6, line.constData());
     }
+}
+
+// As the window's list stops there: what came before is printed, the
+// error names the line.
+void TestShellAgenda::findStopsAtARecordInError()
+{
+    writeMessages(dataDir(), {record("D", "Gym before"), record("M5x", "Gym bad"), record("D", "Gym after")});
+    const ShellResult r = shell()({"--find", "gym"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.startsWith("1: [D]  > Gym before (next: "), r.out.constData());
+    QCOMPARE(r.out.count('\n'), 1);
+    QCOMPARE(r.err, "quillday: " + QDir::toNativeSeparators(QDir(dataDir()).filePath("QDMFile.Txt")).toUtf8() +
+                        ":2: '5x' is not a valid integer value\n");
 }
 
 QD_TEST_MAIN(QCoreApplication, TestShellAgenda)
