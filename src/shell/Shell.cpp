@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "Agenda.h"
+#include "AppendMessage.h"
 #include "ConflictCopies.h"
 #include "Constants.h"
 #include "DataDir.h"

@@ -474,7 +474,7 @@ void TestNotifyCommand::usageErrors_data()
                                               << QByteArray("quillday: unknown option '--quiet'");
     QTest::newRow("a setting of another command")
         << QStringList{"--from", "2031-03-04", "--notify"}
-        << QByteArray("quillday: --from goes with --upcoming or --export-ics, not with --notify");
+        << QByteArray("quillday: --from goes with --upcoming or --export-ics or --add, not with --notify");
     QTest::newRow("--daily without a word") << QStringList{"--daily"}
                                             << QByteArray("Usage: quillday --daily HH:MM|off|status");
     QTest::newRow("--daily 24:00") << QStringList{"--daily", "24:00"}
