@@ -28,6 +28,7 @@
 #include <QLockFile>
 
 #include <algorithm>
+#include <cstring>
 
 
 namespace qd {
@@ -144,17 +145,32 @@ QString helpText(const DateForms &forms, const QString &nothing)
 }
 
 // Whether text holds lower, which is ASCII in lower case, in any ASCII
-// letter case.
+// letter case. The first letter is found by memchr() in either case: most
+// texts hold neither.
 bool holdsInAnyCase(QByteArrayView text, QByteArrayView lower)
 {
     const qsizetype n = lower.size();
+    if (n == 0)
+        return true;
     auto asciiLower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-    for (qsizetype at = 0; at + n <= text.size(); ++at) {
-        qsizetype i = 0;
-        while (i < n && asciiLower(text[at + i]) == lower[i])
+    const char first = lower[0];
+    const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 32) : first;
+    const char *p = text.data();
+    const char *const lastStart = text.data() + text.size() - n; // the last place a match may start
+    while (p <= lastStart) {
+        const auto *small = static_cast<const char *>(std::memchr(p, first, size_t(lastStart - p + 1)));
+        const char *searchEnd = small ? small : lastStart + 1;
+        const auto *capital = firstUpper == first ? nullptr
+                                                  : static_cast<const char *>(std::memchr(p, firstUpper, size_t(searchEnd - p)));
+        const char *at = capital ? capital : small;
+        if (!at)
+            return false;
+        qsizetype i = 1;
+        while (i < n && asciiLower(at[i]) == lower[i])
             ++i;
         if (i == n)
             return true;
+        p = at + 1;
     }
     return false;
 }
