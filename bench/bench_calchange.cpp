@@ -40,7 +40,7 @@ TMF &BenchCalChange::startWith(AppFixture &app, int records, int withExtras)
     if (!app.prompter.errors().isEmpty())
         qFatal("start-up reported: %s (date form %s)", qPrintable(app.prompter.errors().join(u'|')),
                qPrintable(mf.forms().shortDateFormat()));
-    if (mf.core().messages.TotMess() != records || mf.core().TodMessTot() != files.dueOnDate)
+    if (mf.session().messages().count() != records || mf.session().day().due() != files.dueOnDate)
         qFatal("the generated file did not load whole");
     return mf;
 }
@@ -61,7 +61,7 @@ void BenchCalChange::calChange()
     QBENCHMARK {
         mf.CalChange();
     }
-    QCOMPARE(mf.core().messages.TotMess(), records);
+    QCOMPARE(mf.session().messages().count(), records);
     QCOMPARE(mf.AMListModel->rowCount(), records);
     QVERIFY(app.prompter.errors().isEmpty());
 }
@@ -99,7 +99,7 @@ void BenchCalChange::calendarMove()
         next = !next;
         QCoreApplication::processEvents();
     }
-    QCOMPARE(mf.core().messages.TotMess(), records);
+    QCOMPARE(mf.session().messages().count(), records);
     QVERIFY(app.prompter.errors().isEmpty());
 }
 

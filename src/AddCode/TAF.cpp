@@ -1,12 +1,8 @@
 #include "TAF.h"
 
-#include "Charset.h"
-#include "Constants.h"
-#include "Error.h"
 #include "Guard.h"
-#include "MessageHost.h"
 #include "PlainWidgets.h"
-#include "Rule.h"
+#include "Session.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -110,11 +106,11 @@ constexpr int BorderWidth = 1;
 
 } // namespace
 
-TAF::TAF(qd::Clock *clock, qd::Prompter *prompter, MessageHost *host, QWidget *parent)
+TAF::TAF(Session &session, qd::Clock *clock, qd::Prompter *prompter, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_session(session)
     , m_clock(clock)
     , m_prompter(prompter)
-    , m_host(host)
 {
     buildLayout();
     // The dialog sees every key before its focused control does.
@@ -176,10 +172,6 @@ void TAF::buildLayout()
     EnterMess = makeLabel(Client, "EnterMess", QRect(8, 264, 225, 33), QStringLiteral("Please enter a message"));
     CancelBut = makeButton(Client, "CancelBut", QRect(272, 264, 65, 25), QStringLiteral("&Cancel"));
     OKBut = makeButton(Client, "OKBut", QRect(336, 264, 65, 25), QStringLiteral("&OK"));
-    InsLine = new QLineEdit(QStringLiteral("-1"), Client);
-    InsLine->setObjectName(QStringLiteral("InsLine"));
-    InsLine->setGeometry(8, 280, 41, 24);
-    InsLine->hide();
 
     QWidget *order[] = {ACal, CalVis->DecMonth, CalVis->IncMonth, CalVis->DecYear, CalVis->IncYear, MessIn, OKBut,
                         CancelBut, None, Daily, Weekly, Monthly, Yearly};
@@ -205,8 +197,29 @@ void TAF::FormCreate()
 
 void TAF::ACalChange()
 {
-    CalVis->showDate(m_host->forms());
-    setLabelText(MonthNameDisp, m_host->forms().longMonthName(ACal->date().month()));
+    CalVis->showDate(m_session.forms());
+    setLabelText(MonthNameDisp, m_session.forms().longMonthName(ACal->date().month()));
+}
+
+void TAF::showFill(const DialogFill &fill, const QColor &form, const QColor &page)
+{
+    if (fill.date)
+        ACal->setDate(*fill.date);
+    else if (fill.month)
+        ACal->setMonth(*fill.month);
+    setColours(form, page);
+    setRecurrence(fill.kind);
+    MessIn->setText(fill.text);
+}
+
+void TAF::focusText()
+{
+    MessIn->setFocus();
+}
+
+DialogChoices TAF::choices() const
+{
+    return {recurrence(), ACal->date(), MessIn->text()};
 }
 
 void TAF::setColours(const QColor &form, const QColor &page)
@@ -246,54 +259,33 @@ RuleKind TAF::recurrence() const
 
 void TAF::OKButClick()
 {
-    const QString text = MessIn->text();
-    if (text.isEmpty()) {
-        m_prompter->notice(QStringLiteral("Please enter a message or select Cancel"));
+    const DialogChoices chosen = choices();
+    if (const auto why = m_session.refusal(chosen)) {
+        m_prompter->notice(*why);
         return;
     }
-    // A text the file cannot hold would be cut, shift into another field or
-    // hide every later message; it is refused here, before anything changes.
-    if (const auto why = whyUnstorable(text, FieldUse::Field)) {
-        m_prompter->notice(QStringLiteral("%1.\nThe message was not saved: please change it or select Cancel").arg(*why));
-        return;
-    }
-
-    int insLine = -1;
-    if (InsLine->text() != QStringLiteral("-1")) {
-        bool ok = false;
-        insLine = InsLine->text().toInt(&ok);
-        if (!ok || insLine < 0)
-            throw QuilldayError(QStringLiteral("'%1' is not a valid integer value").arg(InsLine->text()));
-    }
-    if (insLine == -1 && m_host->messageCount() >= MaxMessages) {
-        m_prompter->notice(QStringLiteral("The message file already holds %1 messages, the most it can hold.\n"
-                                          "Please remove a message before adding another")
-                               .arg(MaxMessages));
-        return;
-    }
-
-    const QString record = recordFor({recurrence(), ACal->date(), text}, m_host->forms());
-    // A failed store leaves the lists as the file holds them and the dialog
-    // as it is, so OK can simply be tried again.
-    m_host->storeMessage(insLine, record);
-    // The message is in the file now: whatever the reload gives, the dialog
-    // must not store it a second time.
-    InsLine->setText(QStringLiteral("-1"));
     try {
-        m_host->reloadMessages();
+        m_session.finishEdit(chosen);
     } catch (...) {
-        closeToMain();
+        // A failed save keeps the edit, and the dialog as the user left it,
+        // so that OK can simply be tried again; once the message is saved
+        // the dialog closes, whatever reading it back gave.
+        if (!m_session.editing())
+            closeToMain();
         throw;
     }
     closeToMain();
 }
 
-void TAF::CancelButClick() { closeToMain(); }
+void TAF::CancelButClick()
+{
+    m_session.cancelEdit();
+    closeToMain();
+}
 
 void TAF::closeToMain()
 {
-    // The main window first, so that the program never has no window shown.
-    m_host->showMainWindow();
+    emit leaving();
     hide();
 }
 

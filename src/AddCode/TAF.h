@@ -1,25 +1,26 @@
 #pragma once
-// The message dialog: one new message, or a change of one.
+// The message dialog: one new message, or a change of one. It shows what the
+// session's edit opens on and hands the user's choices back to the session,
+// which stores them; it keeps no state of the edit itself.
 #include "CalendarPanel.h"
+#include "Rule.h"
 #include "Seams.h"
 
 #include <QWidget>
 
-class MessageHost;
+namespace qd {
+class Session;
+}
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace qd {
-enum class RuleKind;
-}
-
 class TAF : public QWidget {
     Q_OBJECT
 public:
-    TAF(qd::Clock *clock, qd::Prompter *prompter, MessageHost *host, QWidget *parent = nullptr);
+    TAF(qd::Session &session, qd::Clock *clock, qd::Prompter *prompter, QWidget *parent = nullptr);
     ~TAF() override;
 
     // Event handlers.
@@ -27,10 +28,14 @@ public:
     void OKButClick();
     void CancelButClick();
 
-    // Set by the command that opens the dialog.
-    void setColours(const QColor &form, const QColor &page);
-    void setRecurrence(qd::RuleKind kind);
-    qd::RuleKind recurrence() const;
+    // Shows what an edit opens on, in the window's form and page colours.
+    // The calendar goes first: when it refuses the date this throws, and the
+    // dialog keeps what it held.
+    void showFill(const qd::DialogFill &fill, const QColor &form, const QColor &page);
+    // The text box takes the focus.
+    void focusText();
+    // The user's choices as the controls show them.
+    qd::DialogChoices choices() const;
 
     // The client area, 406 x 293, below the dialog's own title bar; it holds
     // every control.
@@ -45,7 +50,11 @@ public:
     QLineEdit *MessIn = nullptr;
     QLabel *EnterMess = nullptr;
     QPushButton *CancelBut = nullptr, *OKBut = nullptr;
-    QLineEdit *InsLine = nullptr;
+
+signals:
+    // The dialog closes: the main window shows first, so that the program
+    // never has no window shown.
+    void leaving();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,11 +68,14 @@ private:
     void buildLayout();
     void FormCreate();
     void closeToMain();
+    void setColours(const QColor &form, const QColor &page);
+    void setRecurrence(qd::RuleKind kind);
+    qd::RuleKind recurrence() const;
     template <class F>
     void guard(F &&handler);
 
+    qd::Session &m_session;
     qd::Clock *m_clock;
     qd::Prompter *m_prompter;
-    MessageHost *m_host;
     QWidget *m_caption = nullptr;
 };

@@ -1,14 +1,15 @@
 #pragma once
 // The main window. It keeps the controls, the layout and the event handlers;
-// the data and their rules live in the core (src/core, Qt Core only): a
-// handler gathers input from the controls, calls the core and shows what it
-// returns. ReadM, for instance, asks the core to read and evaluate the
-// message file, then fills the lists. One class spread over several files by
+// what the program does lives in the session (src/core, Qt Core only): a
+// handler gathers input from the controls, calls the session and shows what
+// it reports (SessionListener). A move of the calendar, for instance, asks
+// the session for the new date, and the session tells the window the day's
+// messages and counts to show. One class spread over several files by
 // concern:
 //   TMF_layout.cpp      controls, pages and menus
-//   TMF_startup.cpp     start-up sequence, PrepExit and the three ways to quit
+//   TMF_startup.cpp     start-up, PrepExit and the three ways to quit
 //   TMF_clock.cpp       the once-a-second clock tick
-//   TMF_messages.cpp    ReadM / WriteM: the message lists shown
+//   TMF_messages.cpp    the message lists shown
 //   TMF_calendar.cpp    the calendar panel's refresh (CalChange)
 //   TMF_commands.cpp    Add, Change, Remove and the key to the dates
 //   TMF_appearance.cpp  font, colours and UDAll
@@ -18,14 +19,13 @@
 //   TMF_info.cpp        the Information page and its scroller
 #include "Appearance.h"
 #include "CalendarPanel.h"
-#include "Core.h"
 #include "DateForms.h"
-#include "MessageHost.h"
 #include "JotterEdit.h"
 #include "MessageListView.h"
 #include "PrefsFile.h"
 #include "PrintSeam.h"
 #include "Seams.h"
+#include "Session.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -53,17 +53,16 @@ struct TMFServices {
     qd::Clock *clock = nullptr;
     qd::Prompter *prompter = nullptr;
     qd::PrintSeam *printer = nullptr; // the default printer; none means none usable
-    QString dataDir;           // folder of the four data files
     QStringList arguments;     // command-line arguments after the program name
-    QLocale locale;            // date, time and name forms
     std::function<void()> endProcess; // ends the process at once with exit code 0
     QString programPath;       // the installed program, which the login entry starts
 };
 
-class TMF : public QWidget, public MessageHost {
+class TMF : public QWidget, private qd::SessionListener {
     Q_OBJECT
 public:
-    explicit TMF(const TMFServices &services, QWidget *parent = nullptr);
+    // Binds the window to the session and runs its start-up sequence.
+    TMF(qd::Session &session, const TMFServices &services, QWidget *parent = nullptr);
     ~TMF() override;
 
     // True when a command-line option ended the program during start-up.
@@ -72,19 +71,12 @@ public:
     // the window manager keeps it with this window.
     void attachDialog(TAF *dialog);
 
-    // The program's data: the four files as this run keeps them.
-    qd::Core &core() { return m_core; }
-    const qd::Core &core() const { return m_core; }
+    // What the window shows.
+    qd::Session &session() { return m_session; }
+    const qd::Session &session() const { return m_session; }
 
     // Shared operations, called by name.
-    void ReadM();
     void WriteM();
-    void ReadP();
-    void WriteP();
-    void ReadJ();
-    void WriteJ();
-    void ReadS();
-    void WriteS();
     void UDAll();
     void PrepExit();
     void CalChange();
@@ -121,11 +113,8 @@ public:
     // The raw message index of the selected display line, or -1.
     int selectedRecord() const;
 
-    const qd::DateForms &forms() const override { return m_forms; }
-    void storeMessage(int insLine, const QString &record) override;
-    void reloadMessages() override;
-    int messageCount() const override { return m_core.messages.TotMess(); }
-    void showMainWindow() override;
+    const qd::DateForms &forms() const { return m_session.forms(); }
+    void showMainWindow();
     qd::Clock &clock() const { return *m_services.clock; }
     qd::Prompter &prompter() const { return *m_services.prompter; }
     QString filePath(const QString &name) const;
@@ -219,16 +208,23 @@ private:
     void quitNow();
     // Before a quit that the user asked for, once its saves are done.
     void tellOfWaitingPrintout();
-    void openDialog(const QString &caption, bool focusText);
+    void openDialog(const QString &caption, const qd::DialogFill &fill, bool focusText);
 
+    // What the session tells.
+    void dateChanged(QDate date) override;
+    void messagesRead(const qd::DayMessages &day) override;
+    void dayCounted(const qd::DayMessages &day) override;
+    void prefsRead(const qd::PrefsState &state) override;
+    void jotterRead(const QString &text) override;
+    void schemesRead(const QStringList &names) override;
+    void appearanceToSpread() override { UDAll(); }
+    void messageStored(int rawLine) override;
+
+    qd::Session &m_session;
     TMFServices m_services;
-    qd::DateForms m_forms;
-    qd::Core m_core;
     bool m_endedAtStart = false;
     bool m_quitting = false;
     bool m_shown = false;
-    // The raw line an edit stored, shown in the list once it is reloaded.
-    int m_storedRecord = -1;
 
     // Appearance: the six values as one set, shown on their three holders.
     qd::Appearance m_look;

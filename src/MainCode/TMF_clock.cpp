@@ -18,9 +18,9 @@ using namespace qd;
 void TMF::Timer3Timer()
 {
     const QDateTime now = clock().now(); // one reading for the whole tick
-    const QString time = m_forms.timeText(now.time());
-    const QString date = m_forms.dateText(now.date());
-    const QString day = m_forms.longDayName(DateForms::weekdayOf(now.date()));
+    const QString time = forms().timeText(now.time());
+    const QString date = forms().dateText(now.date());
+    const QString day = forms().longDayName(DateForms::weekdayOf(now.date()));
 
     setLabelText(TimeDisp, time);
     setLabelText(DateDisp, date);

@@ -1,20 +1,14 @@
-// The Add/Remove page: Add, Change, Remove and the key to the dates.
+// The Add/Remove page: Add, Change, Remove and the key to the dates. The
+// session holds the edit in progress; the dialog shows it.
 #include "TMF.h"
 
-#include "Constants.h"
-#include "Fields.h"
 #include "MessageListModel.h"
-#include "Rule.h"
 #include "TAF.h"
 
 #include <QFrame>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QRadioButton>
-
-#include <utility>
 
 using namespace qd;
 
@@ -25,7 +19,7 @@ int TMF::selectedRecord() const
     const QModelIndexList rows = AMList->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return -1;
-    return AMListModel->line(rows.first().row()).raw;
+    return AMListModel->rawLine(rows.first().row());
 }
 
 void TMF::AMListClick()
@@ -38,13 +32,21 @@ void TMF::AMListClick()
 
 void TMF::ToggleKeyClick() { KeyPan->setVisible(KeyPan->isHidden()); }
 
-void TMF::openDialog(const QString &caption, bool focusText)
+void TMF::openDialog(const QString &caption, const DialogFill &fill, bool focusText)
 {
+    // The calendar goes first: when it refuses the date the dialog stays
+    // closed, keeps what it held, and no edit is in progress.
+    try {
+        AF->showFill(fill, shownColour(m_look.formColour), shownColour(m_look.pageColour));
+    } catch (...) {
+        m_session.cancelEdit();
+        throw;
+    }
     AF->show();
     hide();
     AF->activateWindow();
     if (focusText)
-        AF->MessIn->setFocus();
+        AF->focusText();
     AF->setWindowTitle(caption);
 }
 
@@ -52,74 +54,46 @@ void TMF::AddMClick()
 {
     if (!AF)
         return;
-    const QDate today = clock().now().date();
-    AF->setColours(shownColour(m_look.formColour), shownColour(m_look.pageColour));
-    AF->InsLine->setText(QStringLiteral("-1"));
-    AF->None->setChecked(true);
-    AF->ACal->setDate(today);
-    AF->MessIn->clear();
-    openDialog(QStringLiteral("Add a message"), true);
+    openDialog(QStringLiteral("Add a message"), m_session.beginAdd(clock().now().date()), true);
 }
 
 void TMF::ChangeMClick()
 {
-    const int i = selectedRecord();
-    if (!AF || i < 0 || i >= m_core.messages.TotMess())
+    if (!AF)
         return;
-    const std::optional<DialogFill> fill = dialogFill(m_core.messages.AMListI().bytes(i), m_forms);
-    if (!fill)
-        return;
-    // The calendar goes first: when it refuses the date the dialog stays
-    // closed and keeps what it held.
-    if (fill->date)
-        AF->ACal->setDate(*fill->date);
-    else if (fill->month)
-        AF->ACal->setMonth(*fill->month);
-    AF->setColours(shownColour(m_look.formColour), shownColour(m_look.pageColour));
-    AF->setRecurrence(fill->kind);
-    AF->MessIn->setText(fill->text);
-    AF->InsLine->setText(QString::number(i));
-    openDialog(QStringLiteral("Change a message"), false);
+    if (const std::optional<DialogFill> fill = m_session.beginChange(selectedRecord()))
+        openDialog(QStringLiteral("Change a message"), *fill, false);
 }
 
 void TMF::attachDialog(TAF *dialog)
 {
+    if (AF)
+        disconnect(AF, nullptr, this, nullptr);
     AF = dialog;
-    if (dialog && dialog->parentWidget() != this)
+    if (!dialog)
+        return;
+    if (dialog->parentWidget() != this)
         dialog->setParent(this, dialog->windowFlags());
+    connect(dialog, &TAF::leaving, this, &TMF::showMainWindow);
 }
 
 void TMF::RemoveMClick()
 {
     const int i = selectedRecord();
-    if (i < 0 || i >= m_core.messages.TotMess())
+    if (i < 0 || i >= m_session.messages().count())
         return;
     const int row = AMList->selectionModel()->selectedRows().first().row();
-    const QString text = GetField(m_core.messages.AMListI()[i], QChar(FieldSep), 2);
-    const QString question = QStringLiteral("Really delete message \"") + text + QStringLiteral("\" ?");
-    if (!prompter().ask(Prompter::Question::YesNo, question))
+    if (!prompter().ask(Prompter::Question::YesNo, m_session.removeQuestion(i)))
         return;
-    m_core.messages.removeAt(i);
-    ReadM();
-    CalChange();
+    m_session.remove(i);
     // The list stays where the user was: on the column where the message stood.
     AMList->showRow(qMin(row, AMListModel->rowCount() - 1));
 }
 
-void TMF::storeMessage(int insLine, const QString &record)
+// The list shows the message just added or changed.
+void TMF::messageStored(int rawLine)
 {
-    m_core.messages.store(insLine, record);
-    m_storedRecord = insLine < 0 ? m_core.messages.TotMess() - 1 : insLine;
-}
-
-void TMF::reloadMessages()
-{
-    const int stored = std::exchange(m_storedRecord, -1);
-    ReadM();
-    CalChange();
-    // The list shows the message just added or changed.
-    if (stored >= 0)
-        AMList->showRow(AMListModel->rowOf(stored));
+    AMList->showRow(AMListModel->rowOf(rawLine));
 }
 
 void TMF::showMainWindow()

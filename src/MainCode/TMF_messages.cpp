@@ -1,29 +1,21 @@
-// The message lists as the window shows them: the core reads and evaluates
-// the message file, the window fills the day's messages and the list.
+// The message lists as the window shows them: the day's messages on the
+// Today page and every message on the Add/Remove page, as the session read
+// them last.
 #include "TMF.h"
 
-#include "Error.h"
-#include "Evaluate.h"
 #include "MessageListModel.h"
 
 #include <QPlainTextEdit>
 
 using namespace qd;
 
-void TMF::ReadM()
+void TMF::messagesRead(const DayMessages &day)
 {
-    TMMem->clear();
-    AMListModel->clear();
-    // The list shows a few dozen lines at a time: their texts are built when
-    // shown rather than one for each of up to 65,535 records on every read.
-    Evaluation ev = m_core.ReadM(Cal->date(), Listing::Deferred);
-    AMListModel->setLines(std::move(ev.listed), m_core.messages.AMListI(), m_forms);
-    TMMem->setPlainText(m_core.TodayTexts().join(QLatin1Char('\n')));
-    if (ev.error)
-        throw QuilldayError(*ev.error);
+    AMListModel->setDay(day, forms());
+    TMMem->setPlainText(day.dueTexts().join(QLatin1Char('\n')));
 }
 
 void TMF::WriteM()
 {
-    m_core.messages.write();
+    m_session.messages().write();
 }

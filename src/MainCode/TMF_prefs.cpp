@@ -1,10 +1,8 @@
 // The preferences, the jotter and the schemes as the window shows them, and
-// the scheme commands. The core reads and writes the files.
+// the scheme commands. The session reads and writes the files.
 #include "TMF.h"
 
-#include "Charset.h"
 #include "PlainWidgets.h"
-#include "SchemeFile.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -19,7 +17,7 @@ int TMF::chosenScheme()
 {
     const QList<QListWidgetItem *> selected = SList->selectedItems();
     const int row = selected.isEmpty() ? -1 : SList->row(selected.first());
-    if (row >= 0 && row < m_core.schemes.SchCount())
+    if (row >= 0 && row < m_session.schemes().count())
         return row;
     prompter().notice(QStringLiteral("Please choose a scheme"));
     return -1;
@@ -38,7 +36,7 @@ void TMF::setupPrefs()
 // The settings as the controls hold them now.
 PrefsState TMF::currentPrefs() const
 {
-    PrefsState s = m_core.prefs.state();
+    PrefsState s = m_session.prefs().state();
     s.clock = Clock->isChecked();
     s.jotter = Jotter->isChecked();
     s.calOn = !CalVis->isHidden();
@@ -58,49 +56,24 @@ void TMF::showPrefs(const PrefsState &s)
         setLabelText(LastLoadDisp, *s.lastLoadDisp);
 }
 
-void TMF::ReadP()
+void TMF::prefsRead(const PrefsState &state)
 {
-    PrefsState s = currentPrefs();
-    try {
-        m_core.prefs.read(s);
-    } catch (...) {
-        showPrefs(s); // what came before the bad value stays applied
-        throw;
-    }
-    showPrefs(s);
-}
-
-void TMF::WriteP()
-{
-    m_core.prefs.write(currentPrefs(), clock().now(), m_forms);
+    showPrefs(state);
 }
 
 // ---- jotter ---------------------------------------------------------------
 
-void TMF::ReadJ()
+void TMF::jotterRead(const QString &text)
 {
-    Jot->unload();
-    Jot->load(m_core.jotter.read());
-}
-
-void TMF::WriteJ()
-{
-    m_core.jotter.write(Jot->fileText());
+    Jot->load(text);
 }
 
 // ---- schemes --------------------------------------------------------------
 
-void TMF::ReadS()
+void TMF::schemesRead(const QStringList &names)
 {
     SList->clear();
-    m_core.schemes.read();
-    for (const QString &line : m_core.schemes.SListI())
-        SList->addItem(schemeName(line));
-}
-
-void TMF::WriteS()
-{
-    m_core.schemes.write();
+    SList->addItems(names);
 }
 
 void TMF::AddSchClick()
@@ -111,14 +84,11 @@ void TMF::AddSchClick()
                              .value_or(QString());
     if (name.isEmpty())
         return;
-    // A separator in the name would shift every field of the line by one;
-    // Ctrl-Z or a character outside the set would spoil the file.
-    if (const auto why = whyUnstorable(name, FieldUse::Field)) {
-        prompter().notice(QStringLiteral("This name cannot be used: ") + *why);
+    if (const auto why = m_session.schemeNameRefusal(name)) {
+        prompter().notice(*why);
         return;
     }
-    m_core.schemes.add(name, m_look);
-    ReadS();
+    m_session.addScheme(name, m_look);
 }
 
 void TMF::RemSchClick()
@@ -128,8 +98,7 @@ void TMF::RemSchClick()
         return;
     if (!prompter().ask(Prompter::Question::YesNo, QStringLiteral("Really delete this scheme?")))
         return;
-    m_core.schemes.removeAt(row);
-    ReadS();
+    m_session.removeScheme(row);
 }
 
 void TMF::AppSchClick()
@@ -139,7 +108,7 @@ void TMF::AppSchClick()
         return;
     Appearance a = m_look;
     try {
-        applySchemeLine(m_core.schemes.SListI().at(row), a);
+        m_session.applyScheme(row, a);
     } catch (...) {
         setLook(a); // the fields before the bad one stay applied
         throw;

@@ -15,8 +15,8 @@ void TMF::PrintButClick()
         throw QuilldayError(QStringLiteral("There is no default printer to print on"));
 
     // The heading names today, whatever date the calendar panel shows.
-    const QString today = m_forms.dateText(clock().now().date());
-    const QStringList texts = m_core.TodayTexts();
+    const QString today = forms().dateText(clock().now().date());
+    const QStringList texts = m_session.day().dueTexts();
     m_services.printer->print([&](QPainter &painter, const PrintSeam::NewPage &newPage) {
         drawPrintout(painter, newPage, Version, today, texts);
     });

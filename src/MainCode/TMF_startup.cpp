@@ -3,7 +3,6 @@
 
 #include "Constants.h"
 #include "Error.h"
-#include "StartupSequence.h"
 #include "MessageListModel.h"
 #include "PlainWidgets.h"
 
@@ -26,11 +25,10 @@
 
 using namespace qd;
 
-TMF::TMF(const TMFServices &services, QWidget *parent)
+TMF::TMF(Session &session, const TMFServices &services, QWidget *parent)
     : QWidget(parent)
+    , m_session(session)
     , m_services(services)
-    , m_forms(DateForms::fromLocale(services.locale))
-    , m_core(DataPaths{services.dataDir}, m_forms)
 {
     prompter().setParentWidget(this);
     buildLayout();
@@ -42,6 +40,7 @@ TMF::TMF(const TMFServices &services, QWidget *parent)
     setupAutostart();
     Timer3->start();
     QCoreApplication::instance()->installEventFilter(this);
+    m_session.addListener(this);
     FormCreate();
     // The first stop of the Today page holds the focus when the window opens.
     TMMem->setFocus(Qt::OtherFocusReason);
@@ -49,36 +48,25 @@ TMF::TMF(const TMFServices &services, QWidget *parent)
 
 TMF::~TMF()
 {
+    m_session.removeListener(this);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
 QString TMF::filePath(const QString &name) const
 {
-    return m_core.paths().file(name);
+    return m_session.paths().file(name);
 }
 
 void TMF::FormCreate()
 {
     // An error in any step is reported and skips the steps after it; the
-    // window opens all the same with what was loaded so far.
+    // window opens all the same with what was loaded so far, which the
+    // session has told it step by step.
     guard([this] {
-        for (StartStep step : StartupOrder) {
-            switch (step) {
-            case StartStep::CalChange: CalChange(); break;
-            case StartStep::ReadM: ReadM(); break;
-            case StartStep::ReadP: ReadP(); break;
-            case StartStep::ReadJ: ReadJ(); break;
-            case StartStep::ReadS: ReadS(); break;
-            case StartStep::UDAll: UDAll(); break;
-            case StartStep::CommandLine:
-                if (m_core.commandLineEnds(m_services.arguments, clock().now().date())) {
-                    m_endedAtStart = true;
-                    return;
-                }
-                break;
-            }
-        }
+        m_endedAtStart = m_session.startUp(m_services.arguments, clock().now().date());
+        if (m_endedAtStart)
+            return;
         for (QLabel *line : {Line1, Line2, Line3, Line4, Line5})
             setLabelText(line, QString());
     });
@@ -86,7 +74,7 @@ void TMF::FormCreate()
 
 void TMF::PrepExit()
 {
-    m_core.PrepExit(currentPrefs(), Jot->fileText(), clock().now());
+    m_session.quit(currentPrefs(), Jot->fileText(), clock().now());
 }
 
 void TMF::quitNow()
@@ -108,7 +96,7 @@ void TMF::QuitClick()
 
 void TMF::EndOfSession()
 {
-    const QStringList failures = m_core.PrepExitEveryFile(currentPrefs(), Jot->fileText(), clock().now());
+    const QStringList failures = m_session.endOfSession(currentPrefs(), Jot->fileText(), clock().now());
     if (!failures.isEmpty())
         throw QuilldayError(failures.join(QStringLiteral(".\n")));
     quitNow();

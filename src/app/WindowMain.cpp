@@ -8,6 +8,7 @@
 #include "InstanceLock.h"
 #include "QtPrintSeam.h"
 #include "QtSeams.h"
+#include "Session.h"
 #include "TAF.h"
 #include "TMF.h"
 #include "WindowEntry.h"
@@ -124,17 +125,16 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[],
     services.clock = &clock;
     services.prompter = &prompter;
     services.printer = &printer;
-    services.dataDir = dir;
     services.arguments = app.arguments().mid(1);
-    services.locale = QLocale();
     services.programPath = QCoreApplication::applicationFilePath();
     services.endProcess = [] { QCoreApplication::exit(0); };
 
-    TMF mainWindow(services);
+    qd::Session session(qd::DataPaths{dir}, qd::DateForms::fromLocale(QLocale()));
+    TMF mainWindow(session, services);
     if (mainWindow.endedAtStart())
         return 0;
 
-    TAF dialog(services.clock, services.prompter, &mainWindow);
+    TAF dialog(session, services.clock, services.prompter);
     mainWindow.attachDialog(&dialog);
     qd::onEndSignal([&] { qd::guarded(prompter, [&] { mainWindow.EndOfSession(); }); });
     if (endAsked && qd::guarded(prompter, [&] { mainWindow.EndOfSession(); }))

@@ -23,19 +23,30 @@ void MessageList::write() const
     m_stamp = saveMessageFile(m_path, m_lines);
 }
 
-void MessageList::store(int insLine, const QString &record)
+std::optional<QString> MessageList::refusalToAdd() const
+{
+    if (count() < MaxMessages)
+        return std::nullopt;
+    return QStringLiteral("The message file already holds %1 messages, the most it can hold.\n"
+                          "Please remove a message before adding another")
+        .arg(MaxMessages);
+}
+
+void MessageList::add(const QString &record)
+{
+    if (const auto why = refusalToAdd())
+        throw QuilldayError(*why);
+    QStringList lines = m_lines.toStringList();
+    lines.append(record);
+    replace(lines);
+}
+
+void MessageList::replaceAt(int index, const QString &record)
 {
     QStringList lines = m_lines.toStringList();
-    if (insLine == -1) {
-        if (lines.size() >= MaxMessages)
-            throw QuilldayError(QStringLiteral("The message file already holds %1 messages, the most it can hold")
-                                    .arg(MaxMessages));
-        lines.append(record);
-    } else {
-        if (insLine < 0 || insLine >= lines.size())
-            throw QuilldayError(QStringLiteral("The message to change is no longer in the list"));
-        lines[insLine] = record;
-    }
+    if (index < 0 || index >= lines.size())
+        throw QuilldayError(QStringLiteral("The message to change is no longer in the list"));
+    lines[index] = record;
     replace(lines);
 }
 

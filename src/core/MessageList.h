@@ -1,13 +1,14 @@
 #pragma once
-// The message file as the program keeps it: every line of the file as read
-// (AMListI, counted by TotMess), and whether this run has read it completely.
-// Every edit writes the whole list at once; the list is never written over a
-// file that was not read to its end.
+// The message file as the program keeps it: every line of the file as read,
+// and whether this run has read it completely. Every edit writes the whole
+// list at once; the list is never written over a file that was not read to
+// its end.
 #include "FileStamp.h"
 #include "RawLines.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qd {
 
@@ -24,12 +25,15 @@ public:
 
     // The edits. Each writes the new list; when the write fails the list is
     // again what the file holds, so the same edit can be tried once more.
-    // insLine -1 appends; refused at the most the file can hold.
-    void store(int insLine, const QString &record);
+    // Adding is refused (refusalToAdd) once the file holds the most it can.
+    void add(const QString &record);
+    void replaceAt(int index, const QString &record);
     void removeAt(int index);
+    // Why a message cannot be added, or nullopt: the file holds the most it can.
+    std::optional<QString> refusalToAdd() const;
 
-    const RawLines &AMListI() const { return m_lines; }
-    int TotMess() const { return int(m_lines.size()); }
+    const RawLines &lines() const { return m_lines; }
+    int count() const { return int(m_lines.size()); }
     bool loaded() const { return m_loaded; }
     const QString &path() const { return m_path; }
     // What this run last read or wrote of the file (see FileStamp.h).

@@ -1,8 +1,9 @@
 #pragma once
-// The preferences file as the program keeps it: the run counter (RunTimes)
-// and the date of the last normal quit (PassiveDate), which belong to no
-// control, and whether this run has read the file. The switches and the
-// appearance live in the window's controls between ReadP and WriteP.
+// The preferences file as the program keeps it: the settings as last read,
+// among them the run counter (RunTimes) and the date of the last normal quit
+// (PassiveDate), which belong to no control, and whether this run has read
+// the file. The switches and the appearance live in the window's controls
+// between ReadP and WriteP.
 #include "DateForms.h"
 #include "FileStamp.h"
 #include "PrefsFile.h"
@@ -29,8 +30,8 @@ public:
 
     // The settings as last read (what the window showed after ReadP).
     const PrefsState &state() const { return m_state; }
-    quint16 RunTimes() const { return m_state.runTimes; }
-    const QString &PassiveDate() const { return m_state.passiveDate; }
+    quint16 runTimes() const { return m_state.runTimes; }
+    const QString &passiveDate() const { return m_state.passiveDate; }
     bool loaded() const { return m_loaded; }
     const QString &path() const { return m_path; }
     // What this run last read or wrote of the file (see FileStamp.h).

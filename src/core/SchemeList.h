@@ -1,7 +1,7 @@
 #pragma once
-// The scheme file as the program keeps it: every line as read (SListI,
-// counted by SchCount), the file's bytes as read or last saved, and whether
-// this run has read it. Adding and removing write the whole list at once.
+// The scheme file as the program keeps it: every line as read (SListI), the
+// file's bytes as read or last saved, and whether this run has read it.
+// Adding and removing write the whole list at once.
 #include "Appearance.h"
 #include "FileStamp.h"
 
@@ -27,8 +27,8 @@ public:
     void add(const QString &name, const Appearance &look);
     void removeAt(int index);
 
-    const QStringList &SListI() const { return m_lines; }
-    int SchCount() const { return int(m_lines.size()); }
+    const QStringList &lines() const { return m_lines; }
+    int count() const { return int(m_lines.size()); }
     bool loaded() const { return m_loaded; }
     const QString &path() const { return m_path; }
     // What this run last read or wrote of the file (see FileStamp.h).

@@ -1,7 +1,6 @@
 #pragma once
-// The steps of the start-up sequence, in their order. The window runs each
-// with its controls, the core alone (Core::startUp) without them; both go
-// through this one list. An error in a step skips every step after it.
+// The steps of the start-up sequence, in their order (Session::startUp). An
+// error in a step skips every step after it.
 namespace qd {
 
 enum class StartStep {

@@ -82,7 +82,7 @@ void TestMessageCommands::changeOpensEachKind()
     QCOMPARE(af->ACal->date(), shown);
     QCOMPARE(af->CalVis->DateDisp->text(), fx.mf()->forms().dateText(shown));
     QCOMPARE(af->MessIn->text(), QStringLiteral("mine"));
-    QCOMPARE(af->InsLine->text(), QStringLiteral("2"));
+    QCOMPARE(fx.session().editedLine(), 2);
     QCOMPARE(af->palette().color(QPalette::Window), mf.shownColour(0x00102030));
 
     af->MessIn->end(false);
@@ -92,8 +92,9 @@ void TestMessageCommands::changeOpensEachKind()
     QVERIFY(fx.prompter.shown.empty());
     checkClosed(fx);
     QCOMPARE(fx.file(MessFileName), head + rec(stored, "mine too") + tail);
-    QCOMPARE(mf.core().messages.TotMess(), 4);
-    QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
+    QCOMPARE(mf.session().messages().count(), 4);
+    QVERIFY(!fx.session().editing());
+    QVERIFY(!fx.session().editedLine());
     QVERIFY(!mf.AMList->selectionModel()->hasSelection());
 }
 
@@ -131,7 +132,8 @@ void TestMessageCommands::changeErrors()
     // The dialog keeps what it held.
     QCOMPARE(af->ACal->date(), today);
     QVERIFY(af->None->isChecked());
-    QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
+    QVERIFY(!fx.session().editing());
+    QVERIFY(!fx.session().editedLine());
     QVERIFY(af->MessIn->text().isEmpty());
     QCOMPARE(fx.file(MessFileName), bytes);
 }
@@ -147,14 +149,15 @@ void TestMessageCommands::changeCancelThenAdd()
     showAddRem(mf);
     clickRow(mf, 1);
     click(mf.ChangeM);
-    QCOMPARE(af->InsLine->text(), QStringLiteral("1"));
+    QCOMPARE(fx.session().editedLine(), 1);
     QVERIFY(af->Monthly->isChecked());
     click(af->CancelBut);
     checkClosed(fx);
     QCOMPARE(fx.file(MessFileName), bytes);
 
     click(mf.AddM);
-    QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
+    QVERIFY(fx.session().editing());
+    QVERIFY(!fx.session().editedLine());
     QVERIFY(af->None->isChecked());
     QVERIFY(af->MessIn->text().isEmpty());
     QTest::keyClicks(af->MessIn, QStringLiteral("new"));
@@ -185,7 +188,7 @@ void TestMessageCommands::nothingSelectedDoesNothing()
     QVERIFY(fx.af()->isHidden());
     QVERIFY(mf.isVisible());
     QCOMPARE(fx.file(MessFileName), bytes);
-    QCOMPARE(mf.core().messages.TotMess(), 1);
+    QCOMPARE(mf.session().messages().count(), 1);
 }
 
 void TestMessageCommands::removeAnswer_data()
@@ -222,14 +225,14 @@ void TestMessageCommands::removeAnswer()
     QVERIFY(fx.af()->isHidden());
     if (yes) {
         QCOMPARE(fx.file(MessFileName), rec("Z", "hidden") + rec("D", "a") + rec("D", "c"));
-        QCOMPARE(mf.core().messages.TotMess(), 3);
+        QCOMPARE(mf.session().messages().count(), 3);
         QCOMPARE(listed(mf), (QStringList{QStringLiteral("[D]  > a"), QStringLiteral("[D]  > c")}));
         QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("3 messages"));
         QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("2 for today"));
         QVERIFY(!mf.AMList->selectionModel()->hasSelection());
     } else {
         QCOMPARE(fx.file(MessFileName), bytes);
-        QCOMPARE(mf.core().messages.TotMess(), 4);
+        QCOMPARE(mf.session().messages().count(), 4);
         QCOMPARE(listed(mf), before);
         QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("4 messages"));
     }
@@ -247,7 +250,7 @@ void TestMessageCommands::removeLastMessage()
     QVERIFY(fx.prompter.errors().isEmpty());
     QVERIFY(fx.exists(MessFileName));
     QCOMPARE(fx.file(MessFileName), QByteArray());
-    QCOMPARE(mf.core().messages.TotMess(), 0);
+    QCOMPARE(mf.session().messages().count(), 0);
     QCOMPARE(mf.AMList->model()->rowCount(), 0);
     QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("0 messages"));
     QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("0 for today"));
@@ -259,7 +262,7 @@ void TestMessageCommands::failedRemoveKeepsMessage()
     const QByteArray bytes = rec("D", "a") + rec("D", "b") + rec("D", "c");
     fx.putFile(MessFileName, bytes);
     TMF &mf = fx.start();
-    const QStringList raw = mf.core().messages.AMListI().toStringList();
+    const QStringList raw = mf.session().messages().lines().toStringList();
     const QStringList before = listed(mf);
     showAddRem(mf);
     clickRow(mf, 1);
@@ -271,8 +274,8 @@ void TestMessageCommands::failedRemoveKeepsMessage()
     QCOMPARE(fx.prompter.errors().size(), 1);
     QVERIFY(fx.prompter.errors().first().startsWith(QStringLiteral("Could not save")));
     QCOMPARE(fx.file(MessFileName), bytes);
-    QCOMPARE(mf.core().messages.AMListI().toStringList(), raw);
-    QCOMPARE(mf.core().messages.TotMess(), 3);
+    QCOMPARE(mf.session().messages().lines().toStringList(), raw);
+    QCOMPARE(mf.session().messages().count(), 3);
     QCOMPARE(listed(mf), before);
     QCOMPARE(mf.selectedRecord(), 1);
 

@@ -63,7 +63,7 @@ void TestMessageDialog::addOpensOnToday()
     // Leave state behind that Add has to overwrite.
     af->Yearly->setChecked(true);
     af->MessIn->setText(QStringLiteral("old text"));
-    af->InsLine->setText(QStringLiteral("0"));
+    QVERIFY(fx.session().beginChange(0));
     af->ACal->setDate(QDate(2030, 6, 6));
     showAddRem(mf);
 
@@ -82,7 +82,8 @@ void TestMessageDialog::addOpensOnToday()
     QCOMPARE(af->CalVis->DecYear->text(), QStringLiteral("2026"));
     QCOMPARE(af->CalVis->IncYear->text(), QStringLiteral("2028"));
     QVERIFY(af->MessIn->text().isEmpty());
-    QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
+    QVERIFY(fx.session().editing());
+    QVERIFY(!fx.session().editedLine());
     QCOMPARE(af->focusWidget(), af->MessIn);
 
     // A window of its own, fixed in size, with no title-bar buttons and its
@@ -153,10 +154,11 @@ void TestMessageDialog::fiveKinds()
     QCOMPARE(fx.prompter.shown.size(), size_t(0));
     checkClosed(fx);
     QCOMPARE(fx.file(MessFileName), rec("D", "first") + rec(rule, text.toLatin1()));
-    QCOMPARE(mf.core().messages.TotMess(), 2);
+    QCOMPARE(mf.session().messages().count(), 2);
     QCOMPARE(mf.AMList->model()->rowCount(), 2);
     QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("2 messages"));
-    QCOMPARE(af->InsLine->text(), QStringLiteral("-1"));
+    QVERIFY(!fx.session().editing());
+    QVERIFY(!fx.session().editedLine());
     QVERIFY(!mf.AMList->selectionModel()->hasSelection());
 }
 
@@ -244,7 +246,7 @@ void TestMessageDialog::cancelPaths()
     checkClosed(fx);
     QVERIFY(fx.prompter.shown.empty());
     QCOMPARE(fx.file(MessFileName), rec("D", "first"));
-    QCOMPARE(mf.core().messages.AMListI().toStringList(), QStringList{QStringLiteral("D\u2021first")});
+    QCOMPARE(mf.session().messages().lines().toStringList(), QStringList{QStringLiteral("D\u2021first")});
     // The dialog keeps its state until the next opening.
     QCOMPARE(af->MessIn->text(), QStringLiteral("draft"));
     QVERIFY(af->Weekly->isChecked());
@@ -313,7 +315,7 @@ void TestMessageDialog::refusedTexts()
     fx.putFile(MessFileName, before);
     TMF &mf = fx.start();
     TAF *af = fx.af();
-    const QStringList raw = mf.core().messages.AMListI().toStringList();
+    const QStringList raw = mf.session().messages().lines().toStringList();
     const QStringList shown = listed(mf);
     showAddRem(mf);
     if (change) {
@@ -324,7 +326,7 @@ void TestMessageDialog::refusedTexts()
         click(mf.AddM);
         QTest::keyClicks(af->MessIn, QStringLiteral("note "));
     }
-    const QString insLine = af->InsLine->text();
+    const std::optional<int> insLine = fx.session().editedLine();
     // As a paste would put it there.
     af->MessIn->insert(bad);
     const QString typed = af->MessIn->text();
@@ -337,10 +339,11 @@ void TestMessageDialog::refusedTexts()
     QVERIFY(af->isVisible());
     QVERIFY(mf.isHidden());
     QCOMPARE(af->MessIn->text(), typed);
-    QCOMPARE(af->InsLine->text(), insLine);
+    QCOMPARE(fx.session().editedLine(), insLine);
+    QVERIFY(fx.session().editing());
     QCOMPARE(fx.file(MessFileName), before);
-    QCOMPARE(mf.core().messages.AMListI().toStringList(), raw);
-    QCOMPARE(mf.core().messages.TotMess(), 2);
+    QCOMPARE(mf.session().messages().lines().toStringList(), raw);
+    QCOMPARE(mf.session().messages().count(), 2);
     QCOMPARE(listed(mf), shown);
 }
 
@@ -355,7 +358,7 @@ void TestMessageDialog::fullFileRefusesAdd()
     fx.putFile(MessFileName, bytes);
     TMF &mf = fx.start();
     TAF *af = fx.af();
-    QCOMPARE(mf.core().messages.TotMess(), MaxMessages);
+    QCOMPARE(mf.session().messages().count(), MaxMessages);
     showAddRem(mf);
     click(mf.AddM);
     QTest::keyClicks(af->MessIn, QStringLiteral("one more"));
@@ -363,7 +366,7 @@ void TestMessageDialog::fullFileRefusesAdd()
     QCOMPARE(fx.prompter.notices().size(), 1);
     QVERIFY(fx.prompter.notices().first().contains(QStringLiteral("65535 messages")));
     QVERIFY(af->isVisible());
-    QCOMPARE(mf.core().messages.TotMess(), MaxMessages);
+    QCOMPARE(mf.session().messages().count(), MaxMessages);
     QCOMPARE(fx.file(MessFileName).size(), bytes.size());
 }
 
@@ -385,7 +388,7 @@ void TestMessageDialog::failedWriteThenOkOnce()
     fx.putFile(MessFileName, before);
     TMF &mf = fx.start();
     TAF *af = fx.af();
-    const QStringList raw = mf.core().messages.AMListI().toStringList();
+    const QStringList raw = mf.session().messages().lines().toStringList();
     showAddRem(mf);
     if (change) {
         clickRow(mf, 1);
@@ -396,8 +399,8 @@ void TestMessageDialog::failedWriteThenOkOnce()
     }
     click(af->Weekly);
     QTest::keyClicks(af->MessIn, QStringLiteral("later"));
-    const QString insLine = af->InsLine->text();
-    QCOMPARE(insLine, change ? QStringLiteral("1") : QStringLiteral("-1"));
+    const std::optional<int> insLine = fx.session().editedLine();
+    QCOMPARE(insLine, change ? std::optional<int>(1) : std::nullopt);
 
     FullDisk full;
     click(af->OKBut);
@@ -408,13 +411,14 @@ void TestMessageDialog::failedWriteThenOkOnce()
              qPrintable(fx.prompter.errors().first()));
     // Nothing was saved, and nothing in memory says otherwise.
     QCOMPARE(fx.file(MessFileName), before);
-    QCOMPARE(mf.core().messages.AMListI().toStringList(), raw);
-    QCOMPARE(mf.core().messages.TotMess(), 2);
+    QCOMPARE(mf.session().messages().lines().toStringList(), raw);
+    QCOMPARE(mf.session().messages().count(), 2);
     QCOMPARE(mf.AMList->model()->rowCount(), 2);
     // The dialog is as the user left it.
     QVERIFY(af->isVisible());
     QVERIFY(mf.isHidden());
-    QCOMPARE(af->InsLine->text(), insLine);
+    QCOMPARE(fx.session().editedLine(), insLine);
+    QVERIFY(fx.session().editing());
     QVERIFY(af->Weekly->isChecked());
     QCOMPARE(af->MessIn->text(), QStringLiteral("later"));
     QCOMPARE(af->ACal->date(), Jan15);

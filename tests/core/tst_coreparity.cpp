@@ -86,7 +86,7 @@ void TestCoreParity::coreAloneMatchesTheWindow()
         fx.prompter.clear();
         mf.Cal->setDate(d);
         windowOutput += d.toString(Qt::ISODate).toUtf8() + ":";
-        for (const QString &text : mf.core().TodayTexts())
+        for (const QString &text : mf.session().day().dueTexts())
             windowOutput += " [" + text.toUtf8() + "]";
         windowOutput += fx.prompter.errors().isEmpty() ? "\n" : " (stopped)\n";
     }

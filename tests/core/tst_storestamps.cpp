@@ -34,7 +34,7 @@ void TestStoreStamps::stampFollowsEveryReadAndSave()
     MessageList messages(path("QDMFile.Txt"));
     messages.read(); // made with its default line, then read
     QVERIFY(stillAsStamped(messages.path(), messages.stamp()));
-    messages.store(-1, QString("D") + QChar(0x2021) + "added");
+    messages.add(QString("D") + QChar(0x2021) + "added");
     QVERIFY(stillAsStamped(messages.path(), messages.stamp()));
     messages.removeAt(0);
     QVERIFY(stillAsStamped(messages.path(), messages.stamp()));

@@ -132,8 +132,8 @@ public:
         fx.clock.set(QDateTime(Today, QTime(9, 0, 0)));
         TMF &w = fx.start();
         QVERIFY(fx.prompter.errors().isEmpty());
-        m_raw = w.core().messages.AMListI().toStringList();
-        m_schemes = w.core().schemes.SListI();
+        m_raw = w.session().messages().lines().toStringList();
+        m_schemes = w.session().schemes().lines();
         TAF *af = fx.af();
         switch (m_path) {
         case Path::AddMessage:
@@ -251,10 +251,10 @@ public:
 
         TMF &w = mf();
         TAF *af = fx.af();
-        QCOMPARE(w.core().messages.AMListI().toStringList(), m_raw);
-        QCOMPARE(w.core().messages.TotMess(), int(m_raw.size()));
-        QCOMPARE(w.core().schemes.SListI(), m_schemes);
-        QCOMPARE(w.core().schemes.SchCount(), int(m_schemes.size()));
+        QCOMPARE(w.session().messages().lines().toStringList(), m_raw);
+        QCOMPARE(w.session().messages().count(), int(m_raw.size()));
+        QCOMPARE(w.session().schemes().lines(), m_schemes);
+        QCOMPARE(w.session().schemes().count(), int(m_schemes.size()));
         switch (m_path) {
         case Path::AddMessage:
         case Path::ChangeMessage:
@@ -263,7 +263,8 @@ public:
             QCOMPARE(af->MessIn->text(), Typed);
             QCOMPARE(af->ACal->date(), Picked);
             QVERIFY(af->Weekly->isChecked());
-            QCOMPARE(af->InsLine->text(), m_path == Path::ChangeMessage ? QStringLiteral("1") : QStringLiteral("-1"));
+            QVERIFY(fx.session().editing());
+            QCOMPARE(fx.session().editedLine(), m_path == Path::ChangeMessage ? std::optional<int>(1) : std::nullopt);
             break;
         case Path::RemoveMessage:
             QCOMPARE(w.AMList->model()->rowCount(), int(m_raw.size()));
@@ -359,22 +360,22 @@ public:
         TMF &w = fx.start();
         QVERIFY2(fx.prompter.errors().isEmpty(), qPrintable(fx.prompter.errors().join(QLatin1Char('\n'))));
         const QString record = QString::fromLatin1(TypedRecord.chopped(2)).replace(QChar(char16_t(FieldSepByte)), QChar(FieldSep));
-        const QStringList raw = w.core().messages.AMListI().toStringList();
+        const QStringList raw = w.session().messages().lines().toStringList();
         switch (m_path) {
         case Path::AddMessage:
         case Path::ChangeMessage:
             QCOMPARE(raw.count(record), 1);
-            QCOMPARE(w.core().messages.TotMess(), int(m_messages.size()) + (m_path == Path::AddMessage ? 1 : 0));
-            QCOMPARE(w.AMList->model()->rowCount(), w.core().messages.TotMess());
+            QCOMPARE(w.session().messages().count(), int(m_messages.size()) + (m_path == Path::AddMessage ? 1 : 0));
+            QCOMPARE(w.AMList->model()->rowCount(), w.session().messages().count());
             QVERIFY(listed(w).filter(Typed).size() == 1);
             break;
         case Path::RemoveMessage:
-            QCOMPARE(w.core().messages.TotMess(), int(m_messages.size()) - 1);
+            QCOMPARE(w.session().messages().count(), int(m_messages.size()) - 1);
             QVERIFY(!raw.contains(m_raw.at(1)));
-            QCOMPARE(w.AMList->model()->rowCount(), w.core().messages.TotMess());
+            QCOMPARE(w.AMList->model()->rowCount(), w.session().messages().count());
             break;
         case Path::AddScheme: {
-            QCOMPARE(w.core().schemes.SchCount(), int(m_schemes.size()) + 1);
+            QCOMPARE(w.session().schemes().count(), int(m_schemes.size()) + 1);
             QCOMPARE(w.SList->item(w.SList->count() - 1)->text(), SchemeName);
             QCOMPARE(w.SList->findItems(SchemeName, Qt::MatchExactly).size(), 1);
             break;
@@ -382,8 +383,8 @@ public:
         case Path::RemoveScheme: {
             QStringList schemes = m_schemes;
             schemes.removeAt(1);
-            QCOMPARE(w.core().schemes.SListI(), schemes);
-            QCOMPARE(w.core().schemes.SchCount(), int(schemes.size()));
+            QCOMPARE(w.session().schemes().lines(), schemes);
+            QCOMPARE(w.session().schemes().count(), int(schemes.size()));
             QCOMPARE(w.SList->findItems(schemeName(m_schemes.at(1)), Qt::MatchExactly).size(), 0);
             break;
         }
@@ -392,8 +393,8 @@ public:
             QVERIFY(w.Clock->isChecked());
             QCOMPARE(w.Jot->toPlainText().count(Jotted), 1);
             QCOMPARE(w.RunDisp->text(), QStringLiteral("You have loaded Quillday 7 times."));
-            QCOMPARE(w.core().messages.TotMess(), int(m_messages.size()));
-            QCOMPARE(w.core().schemes.SListI(), m_schemes);
+            QCOMPARE(w.session().messages().count(), int(m_messages.size()));
+            QCOMPARE(w.session().schemes().lines(), m_schemes);
             break;
         }
     }

@@ -238,7 +238,7 @@ void TestBadFiles::loadThenQuit()
     TMF &mf = fx.start();
     QCOMPARE(fx.prompter.errors(), errors);
     if (lines >= 0)
-        QCOMPARE(name == MessFileName ? mf.core().messages.TotMess() : mf.core().schemes.SchCount(), lines);
+        QCOMPARE(name == MessFileName ? mf.session().messages().count() : mf.session().schemes().count(), lines);
     if (name == SchFileName)
         QCOMPARE(mf.SList->count(), lines);
     mf.show();
@@ -262,7 +262,7 @@ void TestBadFiles::changedListKeepsWhatFollowsCtrlZ()
     TMF &mf = fx.start();
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
-    QCOMPARE(mf.core().messages.TotMess(), 1);
+    QCOMPARE(mf.session().messages().count(), 1);
 
     mf.Page->setCurrentWidget(mf.AddRemTab);
     mf.AddM->click();
@@ -274,10 +274,10 @@ void TestBadFiles::changedListKeepsWhatFollowsCtrlZ()
 
     const QByteArray messages = fx.file(MessFileName);
     QVERIFY2(messages.startsWith(rec("D", "a")) && messages.endsWith("new\r\n" + tail), messages.constData());
-    QCOMPARE(mf.core().messages.TotMess(), 2);
+    QCOMPARE(mf.session().messages().count(), 2);
     const QByteArray schemes = fx.file(SchFileName);
     QVERIFY2(schemes.startsWith(scheme("One") + "\r\nTwo") && schemes.endsWith("\r\n" + tail), schemes.constData());
-    QCOMPARE(mf.core().schemes.SchCount(), 2);
+    QCOMPARE(mf.session().schemes().count(), 2);
 
     // And the quit changes neither again.
     QTest::keyClick(mf.Page, Qt::Key_Escape);

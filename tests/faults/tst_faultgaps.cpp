@@ -221,12 +221,12 @@ void TestFaultGaps::missingAtStart()
     TMF &w = fx.start();
     QD_CHECKED(checkOneError(fx.prompter.errors(), reason, fx.path(failing)));
     QVERIFY2(FolderSnapshot::take(folder) == before, qPrintable(FolderSnapshot::take(folder).differencesFrom(before)));
-    QCOMPARE(w.core().messages.TotMess(), loaded.contains(MessFileName) ? int(messageLines(300).size()) : 0);
+    QCOMPARE(w.session().messages().count(), loaded.contains(MessFileName) ? int(messageLines(300).size()) : 0);
     QCOMPARE(w.RunDisp->text(), loaded.contains(PrefFileName) ? QStringLiteral("You have loaded Quillday 6 times.")
                                                               : QStringLiteral("RunDisp"));
     if (!loaded.contains(JotFileName))
         QCOMPARE(w.Jot->toPlainText(), QString());
-    QCOMPARE(w.core().schemes.SchCount(), 0); // the schemes come last
+    QCOMPARE(w.session().schemes().count(), 0); // the schemes come last
 
     // The quit while the condition lasts: with nothing read it writes
     // nothing and ends; else its first write fails and it stays.
@@ -285,8 +285,8 @@ void TestFaultGaps::missingAtStart()
     for (const QString &name : quitOrder())
         QCOMPARE(fx.file(name), missing.contains(name) ? defaults.value(name) : afterQuit.value(name));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
-    QCOMPARE(next.core().messages.TotMess(), missing.contains(MessFileName) ? 1 : int(messageLines(300).size()));
-    QCOMPARE(next.core().schemes.SchCount(), missing.contains(SchFileName) ? 3 : int(earlier.value(SchFileName).count("\r\n")));
+    QCOMPARE(next.session().messages().count(), missing.contains(MessFileName) ? 1 : int(messageLines(300).size()));
+    QCOMPARE(next.session().schemes().count(), missing.contains(SchFileName) ? 3 : int(earlier.value(SchFileName).count("\r\n")));
     if (missing.contains(PrefFileName))
         QCOMPARE(next.RunDisp->text(), QStringLiteral("You have loaded Quillday 1 times."));
     if (missing.contains(JotFileName))

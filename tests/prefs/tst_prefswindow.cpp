@@ -41,7 +41,7 @@ void TestPrefsWindow::firstRun()
     QVERIFY(mf.CalVis->isHidden());
     QCOMPARE(mf.RunDisp->text(), QString("You have loaded Quillday 1 times."));
     QCOMPARE(mf.LastLoadDisp->text(), QString("LastLoadDisp"));
-    QCOMPARE(mf.core().prefs.PassiveDate(), QString());
+    QCOMPARE(mf.session().prefs().passiveDate(), QString());
     QCOMPARE(mf.look().fontName, QString("MS Sans Serif"));
     QCOMPARE(mf.look().fontColour, SysWindowText);
 
@@ -80,7 +80,7 @@ void TestPrefsWindow::nextStartShowsRunAndLastQuit()
     TMF &second = fx.start();
     QCOMPARE(second.RunDisp->text(), QString("You have loaded Quillday 2 times."));
     QCOMPARE(second.LastLoadDisp->text(), QString("Last quit: 09:41:07 on 20/12/2026"));
-    QCOMPARE(second.core().prefs.PassiveDate(), QString("20/12/2026"));
+    QCOMPARE(second.session().prefs().passiveDate(), QString("20/12/2026"));
     // Unknown faces and long names are kept as they were stored.
     second.Jotter->setChecked(false);
     Appearance unknownFace = second.look();

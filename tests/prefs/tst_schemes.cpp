@@ -57,7 +57,7 @@ void TestSchemes::firstRunLists()
     AppFixture fx;
     TMF &mf = fx.start();
     QCOMPARE(names(mf), QStringList({"Pastal", "Autumn", "Summer days"}));
-    QCOMPARE(mf.core().schemes.SchCount(), 3);
+    QCOMPARE(mf.session().schemes().count(), 3);
 }
 
 void TestSchemes::add_data()
@@ -94,7 +94,7 @@ void TestSchemes::add()
     const QByteArray expected = Two + line(answer->toLatin1(), "Times|14|5|-2147483643|6|7");
     QCOMPARE(fx.file(SchFileName), expected);
     QCOMPARE(names(mf), QStringList({"One", "Two", *answer}));
-    QCOMPARE(mf.core().schemes.SchCount(), 3);
+    QCOMPARE(mf.session().schemes().count(), 3);
     QVERIFY(mf.SList->selectedItems().isEmpty());
     mf.PrepExit();
     QCOMPARE(fx.file(SchFileName), expected);
@@ -121,7 +121,7 @@ void TestSchemes::refusedNames()
     QCOMPARE(fx.prompter.notices().size(), 1);
     QVERIFY(fx.prompter.errors().isEmpty());
     QCOMPARE(names(mf), QStringList({"One", "Two"}));
-    QCOMPARE(mf.core().schemes.SListI().size(), 2);
+    QCOMPARE(mf.session().schemes().lines().size(), 2);
     QCOMPARE(fx.file(SchFileName), Two);
 }
 
@@ -204,7 +204,7 @@ void TestSchemes::remove()
     fx.prompter.answerAsk(true);
     QTest::mouseClick(mf.RemSch, Qt::LeftButton);
     QCOMPARE(names(mf), QStringList({"Two"}));
-    QCOMPARE(mf.core().schemes.SchCount(), 1);
+    QCOMPARE(mf.session().schemes().count(), 1);
     QVERIFY(mf.SList->selectedItems().isEmpty());
     QCOMPARE(fx.file(SchFileName), line("Two", "Courier|12|1|2|3|4"));
 }
@@ -242,8 +242,8 @@ void TestSchemes::failedSaveChangesNothing()
     }
     QCOMPARE(fx.prompter.errors().size(), 2);
     QCOMPARE(fx.file(SchFileName), Two);
-    QCOMPARE(mf.core().schemes.SListI().size(), 2);
-    QCOMPARE(mf.core().schemes.SchCount(), 2);
+    QCOMPARE(mf.session().schemes().lines().size(), 2);
+    QCOMPARE(mf.session().schemes().count(), 2);
     // With room again, the next Add saves exactly one new scheme.
     fx.prompter.answerInput(QStringLiteral("Night"));
     QTest::mouseClick(mf.AddSch, Qt::LeftButton);

@@ -206,9 +206,8 @@ void TestPrintout::realBoxAnswers()
     services.clock = &clock;
     services.prompter = &prompter;
     services.printer = &page;
-    services.dataDir = dir.path();
-    services.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
-    TMF mf(services);
+    Session session(DataPaths{dir.path()}, DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+    TMF mf(session, services);
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
 

@@ -242,12 +242,12 @@ void TestShellMerge::twoSyncedFoldersLoseNoLine()
     const QChar sep(0x2021);
     qd::MessageList onLaptop(QDir(laptop).filePath("QDMFile.Txt")), onDesktop(QDir(desktop).filePath("QDMFile.Txt"));
     onLaptop.read();
-    onLaptop.store(-1, "D" + QString(sep) + "added on the laptop");
-    onLaptop.store(1, "WTue" + QString(sep) + "bins out, Tuesdays now");
+    onLaptop.add("D" + QString(sep) + "added on the laptop");
+    onLaptop.replaceAt(1, "WTue" + QString(sep) + "bins out, Tuesdays now");
     onLaptop.removeAt(0);
     onDesktop.read();
-    onDesktop.store(-1, "D" + QString(sep) + "added on the desktop");
-    onDesktop.store(-1, "D" + QString(sep) + "water the plants");
+    onDesktop.add("D" + QString(sep) + "added on the desktop");
+    onDesktop.add("D" + QString(sep) + "water the plants");
     onDesktop.removeAt(2);
     QSet<QByteArray> everyLine;
     for (const QString &side : {laptop, desktop}) {

@@ -189,10 +189,10 @@ void TestMainWindow::todayButtonWhilePanelHidden()
     fx.putFile(MessFileName, rec("N20/12/2026", "today's"));
     TMF &mf = fx.start();
     mf.Cal->setDate(QDate(2026, 12, 10));
-    QCOMPARE(mf.core().TodMessTot(), 0);
+    QCOMPARE(mf.session().day().due(), 0);
     QVERIFY(mf.CalVis->isHidden());
     QTest::mouseClick(mf.TodayBut, Qt::LeftButton);
-    QCOMPARE(mf.core().TodMessTot(), 1);
+    QCOMPARE(mf.session().day().due(), 1);
     QVERIFY(mf.CalVis->isHidden());
     // Already on today: no reload at all.
     QSignalSpy changes(mf.Cal, &MonthCal::changed);

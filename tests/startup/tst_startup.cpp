@@ -44,8 +44,8 @@ void TestStartup::firstRunCreatesDefaultMessage()
     TMF &mf = fx.start({QStringLiteral("/QNM")}); // the welcome line is daily: no quit
     QVERIFY(!mf.endedAtStart());
     QCOMPARE(fx.file(MessFileName), defaultMessageFile());
-    QCOMPARE(mf.core().messages.TotMess(), 1);
-    QCOMPARE(mf.core().TodMessTot(), 1);
+    QCOMPARE(mf.session().messages().count(), 1);
+    QCOMPARE(mf.session().day().due(), 1);
     QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("Welcome to Quilday v3.20"));
     QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("1 messages"));
     QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("1 for today"));
@@ -152,7 +152,7 @@ void TestStartup::badRecordKeepsLaterLinesAcrossQuit()
     TMF &mf = fx.start();
     // Reported once for each reading that met it: the start-up stops at the first.
     QCOMPARE(fx.prompter.errors(), QStringList{"'nine' is not a valid integer value"});
-    QCOMPARE(mf.core().messages.TotMess(), 4);
+    QCOMPARE(mf.session().messages().count(), 4);
     QCOMPARE(mf.AMList->model()->rowCount(), 1);
     QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("before"));
     QTest::keyClick(mf.Page, Qt::Key_Escape);

@@ -42,14 +42,13 @@ TMF &AppFixture::start(const QStringList &arguments, const QLocale &locale)
     services.clock = &clock;
     services.prompter = shown;
     services.printer = printer;
-    services.dataDir = folder();
     services.arguments = arguments;
-    services.locale = locale;
     services.programPath = programPath;
     services.endProcess = [this] { ++m_ends; };
-    m_mf = std::make_unique<TMF>(services);
+    m_session = std::make_unique<Session>(DataPaths{folder()}, DateForms::fromLocale(locale));
+    m_mf = std::make_unique<TMF>(*m_session, services);
     if (!m_mf->endedAtStart()) {
-        m_af = std::make_unique<TAF>(&clock, shown, m_mf.get());
+        m_af = std::make_unique<TAF>(*m_session, &clock, shown);
         m_mf->attachDialog(m_af.get());
     }
     return *m_mf;
@@ -61,6 +60,7 @@ void AppFixture::stop()
         m_mf->attachDialog(nullptr);
     m_af.reset();
     m_mf.reset();
+    m_session.reset();
 }
 
 } // namespace qd

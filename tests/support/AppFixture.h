@@ -2,6 +2,7 @@
 // The whole program on a temporary data folder, with a fixed clock and
 // scripted answers: what main() builds, minus the event loop.
 #include "FakeSeams.h"
+#include "Session.h"
 #include "TAF.h"
 #include "TMF.h"
 
@@ -22,11 +23,13 @@ public:
     bool exists(const QString &name) const;
     QString path(const QString &name) const;
 
-    // Creates the main window (running its start-up sequence) and, unless an
-    // option ended the program, the dialog. Returns the main window.
+    // Creates the session, the main window (running the session's start-up
+    // sequence) and, unless an option ended the program, the dialog. Returns
+    // the main window.
     TMF &start(const QStringList &arguments = {}, const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedKingdom));
     void stop();
 
+    Session &session() const { return *m_session; }
     TMF *mf() const { return m_mf.get(); }
     TAF *af() const { return m_af.get(); }
     int processEnds() const { return m_ends; }
@@ -49,6 +52,7 @@ public:
     QString programPath = QStringLiteral("/usr/bin/quillday");
 
 private:
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<TMF> m_mf;
     std::unique_ptr<TAF> m_af;
     int m_ends = 0;
