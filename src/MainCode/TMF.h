@@ -53,7 +53,7 @@ struct TMFServices {
     qd::Clock *clock = nullptr;
     qd::Prompter *prompter = nullptr;
     qd::PrintSeam *printer = nullptr; // the default printer; none means none usable
-    QStringList arguments;     // command-line arguments after the program name
+    qd::StartOptions startOptions; // /P and /QNM of the command line
     std::function<void()> endProcess; // ends the process at once with exit code 0
     QString programPath;       // the installed program, which the login entry starts
 };

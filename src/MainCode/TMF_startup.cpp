@@ -64,7 +64,7 @@ void TMF::FormCreate()
     // window opens all the same with what was loaded so far, which the
     // session has told it step by step.
     guard([this] {
-        m_endedAtStart = m_session.startUp(m_services.arguments, clock().now().date());
+        m_endedAtStart = m_session.startUp(m_services.startOptions, clock().now().date());
         if (m_endedAtStart)
             return;
         for (QLabel *line : {Line1, Line2, Line3, Line4, Line5})

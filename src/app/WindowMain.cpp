@@ -125,7 +125,7 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[],
     services.clock = &clock;
     services.prompter = &prompter;
     services.printer = &printer;
-    services.arguments = app.arguments().mid(1);
+    services.startOptions = qd::StartOptions::fromArguments(app.arguments().mid(1));
     services.programPath = QCoreApplication::applicationFilePath();
     services.endProcess = [] { QCoreApplication::exit(0); };
 

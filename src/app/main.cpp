@@ -3,6 +3,7 @@
 // show) ends here, the windows are loaded only when one is to show, and the
 // notifications only for --notify and --daily.
 #include "Autostart.h"
+#include "CommandLine.h"
 #include "DataDir.h"
 #include "DateForms.h"
 #include "DisplayCheck.h"
@@ -80,7 +81,8 @@ int main(int argc, char *argv[])
             return {};
         }
     };
-    if (qd::loginStartEnds(folder(), arguments, QDateTime::currentDateTime(), qd::DateForms::fromLocale(QLocale())))
+    if (qd::loginStartEnds(folder(), qd::StartOptions::fromArguments(arguments), QDateTime::currentDateTime(),
+                           qd::DateForms::fromLocale(QLocale())))
         return 0;
 
     // Without a display the window's start would abort: say so instead,

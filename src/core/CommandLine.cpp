@@ -4,17 +4,17 @@
 
 namespace qd {
 
-bool commandLineEnds(const QStringList &arguments, bool somethingToShow, const QString &todayText,
-                     const QString &passiveDate)
+StartOptions StartOptions::fromArguments(const QStringList &arguments)
 {
+    StartOptions options;
     for (const QString &argument : arguments) {
         const QString option = asciiUpper(argument);
-        if (option == QLatin1String("/QNM") && !somethingToShow)
-            return true;
-        if (option == QLatin1String("/P") && todayText == passiveDate)
-            return true;
+        if (option == QLatin1String("/QNM"))
+            options.quitIfNothingDue = true;
+        else if (option == QLatin1String("/P"))
+            options.quitIfRanToday = true;
     }
-    return false;
+    return options;
 }
 
 } // namespace qd

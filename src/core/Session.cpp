@@ -1,12 +1,10 @@
 #include "Session.h"
 
 #include "Charset.h"
-#include "CommandLine.h"
 #include "Constants.h"
 #include "Error.h"
 #include "Fields.h"
 #include "SchemeFile.h"
-#include "StartupSequence.h"
 
 #include <algorithm>
 
@@ -43,23 +41,14 @@ void Session::tell(Call &&call) const
 
 // ---- start-up --------------------------------------------------------------
 
-bool Session::startUp(const QStringList &arguments, QDate today)
+bool Session::startUp(const StartOptions &options, QDate today)
 {
-    for (StartStep step : StartupOrder) {
-        switch (step) {
-        case StartStep::CalChange: setDate(today); break;
-        case StartStep::ReadM: readMessages(); break;
-        case StartStep::ReadP: readPrefs(); break;
-        case StartStep::ReadJ: readJotter(); break;
-        case StartStep::ReadS: readSchemes(); break;
-        case StartStep::UDAll: tell([](SessionListener &l) { l.appearanceToSpread(); }); break;
-        case StartStep::CommandLine:
-            if (commandLineEnds(arguments, m_day.due(), m_forms.dateText(today), m_prefs.passiveDate()))
-                return true;
-            break;
-        }
-    }
-    return false;
+    return runStartUp(*this, options, today, m_forms);
+}
+
+void Session::spreadAppearance()
+{
+    tell([](SessionListener &l) { l.appearanceToSpread(); });
 }
 
 void Session::readMessages()

@@ -16,6 +16,7 @@
 #include "Rule.h"
 #include "SchemeList.h"
 #include "SessionListener.h"
+#include "StartupSequence.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -25,9 +26,10 @@
 
 namespace qd {
 
-class Session {
+class Session : private StartSteps {
 public:
     Session(const DataPaths &paths, const DateForms &forms);
+    ~Session() override = default;
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
@@ -44,12 +46,12 @@ public:
     const SchemeList &schemes() const { return m_schemes; }
 
     // ---- start-up ----------------------------------------------------------
-    // The start-up sequence for today, in its order: the calendar on today,
-    // the message file once more, the preferences, the jotter, the schemes,
-    // the appearance spread, the command line. An error in a step is thrown
-    // and skips every step after it. Returns whether an option ended the
-    // program.
-    bool startUp(const QStringList &arguments, QDate today);
+    // The start-up sequence for today (StartupSequence.h): the calendar on
+    // today, the message file once more, the preferences, the jotter, the
+    // schemes, the appearance spread, the command line. An error in a step is
+    // thrown and skips every step after it. Returns whether an option ended
+    // the program.
+    bool startUp(const StartOptions &options, QDate today);
 
     // ---- the calendar ------------------------------------------------------
     // CalChange without the controls: the calendar moves to date (also to the
@@ -110,11 +112,16 @@ public:
     QStringList endOfSession(const PrefsState &shown, const QString &jotterText, const QDateTime &now);
 
 private:
-    // ReadM, ReadP, ReadJ, ReadS.
-    void readMessages();
-    void readPrefs();
-    void readJotter();
-    void readSchemes();
+    // The steps of the start-up, as this run reads: each file is read and
+    // kept, and created first when it is missing.
+    void changeCalendar(QDate today) override { setDate(today); }
+    void readMessages() override;
+    void readPrefs() override;
+    void readJotter() override;
+    void readSchemes() override;
+    void spreadAppearance() override;
+    int dueToday() override { return m_day.due(); }
+    QString passiveDate() const override { return m_prefs.passiveDate(); }
     // The message file read again for the date, then its counts told.
     void showDay();
     QStringList saveLoadedFiles(const PrefsState &shown, const QString &jotterText, const QDateTime &now,

@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     qd::Session session(qd::DataPaths{QString::fromLocal8Bit(argv[1])},
                         qd::DateForms::fromLocale(QLocale(QString::fromLocal8Bit(argv[4]))));
     try {
-        if (session.startUp({}, today))
+        if (session.startUp(qd::StartOptions(), today))
             return 3;
     } catch (const QuilldayError &e) {
         std::fprintf(stderr, "%s\n", e.what());

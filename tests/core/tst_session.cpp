@@ -142,7 +142,7 @@ void TestSession::startUpStopsAtTheFirstError()
     const auto session = f.session();
     QString raised;
     try {
-        QVERIFY(!session->startUp({}, Today));
+        QVERIFY(!session->startUp(StartOptions(), Today));
     } catch (const QuilldayError &e) {
         raised = e.text();
     }
@@ -188,7 +188,7 @@ void TestSession::listenersHearEachStepInOrder()
     const auto session = f.session();
     Recorder first(*session), second(*session);
     try {
-        session->startUp({}, Today);
+        session->startUp(StartOptions(), Today);
     } catch (const QuilldayError &) {
     }
     QCOMPARE(first.calls, calls);
@@ -213,7 +213,7 @@ void TestSession::firstRunCreatesEveryFile()
 {
     Folder f;
     const auto session = f.session();
-    QVERIFY(!session->startUp({QStringLiteral("/P")}, Today));
+    QVERIFY(!session->startUp(StartOptions::fromArguments({QStringLiteral("/P")}), Today));
     QCOMPARE(f.get(MessFileName), defaultMessageFile());
     QCOMPARE(f.get(PrefFileName), firstRunPrefsFile());
     QCOMPARE(f.get(JotFileName), defaultJotterFile());
@@ -256,7 +256,7 @@ void TestSession::commandLine()
     const QByteArray prefs = linesOf({"RunTimes", "3", "PassiveDate", "20/12/2026"});
     f.put(PrefFileName, prefs);
     const auto session = f.session();
-    QCOMPARE(session->startUp(args, Today), ends);
+    QCOMPARE(session->startUp(StartOptions::fromArguments(args), Today), ends);
     // An option that ends the program leaves the run uncounted on disk.
     QCOMPARE(f.get(PrefFileName), prefs);
 }
@@ -280,7 +280,7 @@ void TestSession::failedSaveLeavesTheListAsTheFileHoldsIt()
     const QByteArray messages = rec("D", "one") + rec("D", "two") + "\x1a" "after the end";
     f.put(MessFileName, messages);
     const auto session = f.session();
-    QVERIFY(!session->startUp({}, Today));
+    QVERIFY(!session->startUp(StartOptions(), Today));
     const QByteArray before = f.get(file);
     const QStringList messagesBefore = session->messages().lines().toStringList();
     const QStringList schemesBefore = session->schemes().lines();
@@ -337,7 +337,7 @@ void TestSession::unreadFileIsNeverWritten()
     f.put(PrefFileName, linesOf({"FontCol", "red"}));
     f.put(JotFileName, jotter);
     const auto session = f.session();
-    QVERIFY_THROWS_EXCEPTION(QuilldayError, session->startUp({}, Today));
+    QVERIFY_THROWS_EXCEPTION(QuilldayError, session->startUp(StartOptions(), Today));
     QCOMPARE(::loaded(*session), QString("messages prefs"));
 
     // The jotter was never shown, so an edit of it cannot replace the file.

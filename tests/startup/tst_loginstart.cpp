@@ -110,7 +110,8 @@ Decisions decide(const Files &files, const QStringList &args, QDate today)
     const FolderSnapshot before = FolderSnapshot::take(decided.path());
 
     // The decision, with the core alone.
-    d.coreEnds = loginStartEnds(decided.path(), args, QDateTime(today, QTime(8, 30)), britishForms());
+    const StartOptions options = StartOptions::fromArguments(args);
+    d.coreEnds = loginStartEnds(decided.path(), options, QDateTime(today, QTime(8, 30)), britishForms());
     d.coreChanged = FolderSnapshot::take(decided.path()).differencesFrom(before);
 
     // The whole start-up through the window: it ends by an option with no
@@ -237,11 +238,12 @@ void TestLoginStart::unreadableFileAsANormalUser()
     const QDate today = QDate::currentDate();
     QTemporaryDir dir;
     QVERIFY(put(dir.path(), earlierRun(laterOnly, 1)(today)));
-    QVERIFY(loginStartEnds(dir.path(), {"/QNM"}, QDateTime(today, QTime(8, 30)), britishForms()));
+    const StartOptions qnm = StartOptions::fromArguments({"/QNM"});
+    QVERIFY(loginStartEnds(dir.path(), qnm, QDateTime(today, QTime(8, 30)), britishForms()));
     for (const QString &name : {MessFileName, PrefFileName, JotFileName, SchFileName}) {
         const QString path = QDir(dir.path()).filePath(name);
         QVERIFY(QFile::setPermissions(path, {}));
-        QVERIFY2(!loginStartEnds(dir.path(), {"/QNM"}, QDateTime(today, QTime(8, 30)), britishForms()), qPrintable(name));
+        QVERIFY2(!loginStartEnds(dir.path(), qnm, QDateTime(today, QTime(8, 30)), britishForms()), qPrintable(name));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 }
@@ -254,20 +256,21 @@ void TestLoginStart::lockedFolderTakesTheNormalStart()
     const QDate today = QDate::currentDate();
     QTemporaryDir dir, config;
     QVERIFY(put(dir.path(), earlierRun(laterOnly, 0)(today)));
-    QVERIFY(loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
+    const StartOptions p = StartOptions::fromArguments({"/P"});
+    QVERIFY(loginStartEnds(dir.path(), p, QDateTime(today, QTime(8, 30)), britishForms()));
     QVERIFY(QDir().mkpath(QFileInfo(lockFilePath(dir.path())).absolutePath()));
     {
         QLockFile running(lockFilePath(dir.path()));
         QVERIFY(running.tryLock(0));
-        QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
+        QVERIFY(!loginStartEnds(dir.path(), p, QDateTime(today, QTime(8, 30)), britishForms()));
         QCOMPARE(noDisplay(dir.path(), config.path())({"/P"}).err, NoDisplay);
     }
     writeFile(lockFilePath(dir.path()), "99999999\nquillday\nnowhere\n");
-    QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
+    QVERIFY(!loginStartEnds(dir.path(), p, QDateTime(today, QTime(8, 30)), britishForms()));
     QVERIFY(QFile::remove(lockFilePath(dir.path())));
     // An older version's lock in the data folder: the normal start removes it.
     writeFile(QDir(dir.path()).filePath(LockFileName), "99999999\nquillday\nnowhere\n");
-    QVERIFY(!loginStartEnds(dir.path(), {"/P"}, QDateTime(today, QTime(8, 30)), britishForms()));
+    QVERIFY(!loginStartEnds(dir.path(), p, QDateTime(today, QTime(8, 30)), britishForms()));
 }
 
 QD_TEST_MAIN(QApplication, TestLoginStart)

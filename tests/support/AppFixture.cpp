@@ -42,7 +42,7 @@ TMF &AppFixture::start(const QStringList &arguments, const QLocale &locale)
     services.clock = &clock;
     services.prompter = shown;
     services.printer = printer;
-    services.arguments = arguments;
+    services.startOptions = StartOptions::fromArguments(arguments);
     services.programPath = programPath;
     services.endProcess = [this] { ++m_ends; };
     m_session = std::make_unique<Session>(DataPaths{folder()}, DateForms::fromLocale(locale));
