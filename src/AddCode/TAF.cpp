@@ -5,10 +5,8 @@
 #include "Session.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyleOptionTitleBar>
 #include <QWindow>
 
@@ -113,15 +112,12 @@ TAF::TAF(Session &session, qd::Clock *clock, qd::Prompter *prompter, QWidget *pa
     , m_prompter(prompter)
 {
     buildLayout();
-    // The dialog sees every key before its focused control does.
-    QCoreApplication::instance()->installEventFilter(this);
+    // Escape cancels, wherever the focus is in the dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { guard([this] { CancelButClick(); }); });
+    dropStrayAltKeys(this);
     FormCreate();
-}
-
-TAF::~TAF()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 template <class F>
@@ -287,21 +283,6 @@ void TAF::closeToMain()
 {
     emit leaving();
     hide();
-}
-
-bool TAF::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !isVisible())
-        return false;
-    auto *widget = static_cast<QWidget *>(watched);
-    if (widget->window() != this)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-        guard([this] { CancelButClick(); });
-        return true;
-    }
-    return isStrayAltKey(key);
 }
 
 void TAF::changeEvent(QEvent *event)

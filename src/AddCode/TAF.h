@@ -21,7 +21,6 @@ class TAF : public QWidget {
     Q_OBJECT
 public:
     TAF(qd::Session &session, qd::Clock *clock, qd::Prompter *prompter, QWidget *parent = nullptr);
-    ~TAF() override;
 
     // Event handlers.
     void ACalChange();
@@ -57,7 +56,6 @@ signals:
     void leaving();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // A close that the window manager asks for acts as Cancel, so the main
     // window always comes back.
     void closeEvent(QCloseEvent *event) override;

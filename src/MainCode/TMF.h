@@ -8,6 +8,7 @@
 // concern:
 //   TMF_layout.cpp      controls, pages and menus
 //   TMF_startup.cpp     start-up, PrepExit and the three ways to quit
+//   TMF_keys.cpp        Escape, Ctrl+Tab and the other keys of the window
 //   TMF_clock.cpp       the once-a-second clock tick
 //   TMF_messages.cpp    the message lists shown
 //   TMF_calendar.cpp    the calendar panel's refresh (CalChange)
@@ -204,6 +205,7 @@ private:
     int chosenScheme();
     void setupInfo();
     void setupAutostart();
+    void setupKeys();
     void FormCreate();
     void quitNow();
     // Before a quit that the user asked for, once its saves are done.

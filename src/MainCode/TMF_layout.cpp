@@ -306,7 +306,7 @@ void TMF::buildInfoPage()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(8, 8, 553, 257);
     // No stop of the keyboard order either: Ctrl+PageDown and Ctrl+PageUp
-    // turn these pages (TMF::eventFilter).
+    // turn these pages (TMF_keys.cpp).
     PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
     AboutQD = makePage(PageControl1, "AboutQD", QStringLiteral("About Quillday"));
     MoreInfo = makePage(PageControl1, "MoreInfo", QStringLiteral("More Information"));

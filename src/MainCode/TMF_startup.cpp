@@ -38,8 +38,8 @@ TMF::TMF(Session &session, const TMFServices &services, QWidget *parent)
     setupPrefs();
     setupInfo();
     setupAutostart();
+    setupKeys();
     Timer3->start();
-    QCoreApplication::instance()->installEventFilter(this);
     m_session.addListener(this);
     FormCreate();
     // The first stop of the Today page holds the focus when the window opens.
@@ -49,8 +49,6 @@ TMF::TMF(Session &session, const TMFServices &services, QWidget *parent)
 TMF::~TMF()
 {
     m_session.removeListener(this);
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 QString TMF::filePath(const QString &name) const
@@ -144,53 +142,6 @@ void TMF::showEvent(QShowEvent *event)
         }
     }
     QWidget::showEvent(event);
-}
-
-namespace {
-
-// The next page, or the one before, round and round.
-void turnPage(QTabWidget *pages, bool back)
-{
-    const int count = pages->count();
-    pages->setCurrentIndex((pages->currentIndex() + (back ? count - 1 : 1)) % count);
-}
-
-} // namespace
-
-bool TMF::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_quitting || !watched->isWidgetType())
-        return false;
-    auto *widget = static_cast<QWidget *>(watched);
-    // The window sees every key before the focused control does.
-    if (event->type() == QEvent::KeyPress && widget->window() == this) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            guard([this] { QuitClick(); });
-            return true;
-        }
-        // Ctrl+Tab and Ctrl+Shift+Tab turn the pages of Page from every
-        // control, the jotter and the Information page's own pages too.
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)) {
-            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-            turnPage(Page, back);
-            return true;
-        }
-        // On the Information page Ctrl+PageDown and Ctrl+PageUp turn its own
-        // two pages, whose tab row is no stop of the keyboard order.
-        if ((key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp) && key->modifiers() == Qt::ControlModifier
-            && Page->currentWidget() == InfoTab) {
-            turnPage(PageControl1, key->key() == Qt::Key_PageUp);
-            return true;
-        }
-        if (isStrayAltKey(key))
-            return true;
-    }
-    if (event->type() == QEvent::MouseButtonDblClick && widget == ScrPan) {
-        guard([this] { ScrPanDblClick(); });
-        return true;
-    }
-    return false;
 }
 
 void TMF::connectHandlers()

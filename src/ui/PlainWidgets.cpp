@@ -122,6 +122,28 @@ QPushButton *makeButton(QWidget *parent, const char *name, QRect geometry, const
     return button;
 }
 
+namespace {
+
+class StrayAltKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress && isStrayAltKey(static_cast<QKeyEvent *>(event));
+    }
+};
+
+} // namespace
+
+void dropStrayAltKeys(QWidget *window)
+{
+    auto *filter = new StrayAltKeys(window);
+    for (QWidget *control : window->findChildren<QWidget *>())
+        control->installEventFilter(filter);
+}
+
 bool isStrayAltKey(const QKeyEvent *key)
 {
     // An access key reaches its control as a shortcut before any key press

@@ -35,5 +35,8 @@ void setLabelText(QLabel *label, const QString &text);
 // A key held with Alt that no access key took and that a text box would
 // type as its character. The windows drop it: Alt with a letter never types.
 bool isStrayAltKey(const QKeyEvent *key);
+// Drops such keys before any control of the window sees them (the controls
+// it has now).
+void dropStrayAltKeys(QWidget *window);
 
 } // namespace qd

@@ -2,6 +2,7 @@
 // calendar, buttons and text box, closed by OK, Cancel, Escape or the window
 // manager; the message file's bytes are checked after each.
 #include "DialogDriver.h"
+#include "KeyDriver.h"
 #include "TestMain.h"
 
 #include <QRadioButton>
@@ -228,6 +229,8 @@ void TestMessageDialog::cancelPaths()
     click(mf.AddM);
     click(af->Weekly);
     QTest::keyClicks(af->MessIn, QStringLiteral("draft"));
+    // Keys go to the active window.
+    QVERIFY(keys::becomesActive(af));
 
     if (how == "button") {
         click(af->CancelBut);

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "Constants.h"
 #include "DataFiles.h"
+#include "KeyDriver.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -120,8 +121,7 @@ void TestStartup::quitPaths()
     // the file's own bytes.
     fx.putFile(MessFileName, "D" + Sep + "tea");
     TMF &mf = fx.start();
-    mf.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&mf));
+    QVERIFY(keys::showActive(&mf));
     const QByteArray prefsBefore = fx.file(PrefFileName);
 
     if (how == "escape")
@@ -155,6 +155,7 @@ void TestStartup::badRecordKeepsLaterLinesAcrossQuit()
     QCOMPARE(mf.session().messages().count(), 4);
     QCOMPARE(mf.AMList->model()->rowCount(), 1);
     QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("before"));
+    QVERIFY(keys::showActive(&mf));
     QTest::keyClick(mf.Page, Qt::Key_Escape);
     QCOMPARE(fx.processEnds(), 1);
     QCOMPARE(fx.file(MessFileName), file);
@@ -168,6 +169,7 @@ void TestStartup::unreadMessageFileIsNotWrittenBack()
     TMF &mf = fx.start();
     QCOMPARE(fx.prompter.errors().size(), 1);
     QVERIFY(fx.prompter.errors().first().contains(MessFileName));
+    QVERIFY(keys::showActive(&mf));
     QTest::keyClick(mf.Page, Qt::Key_Escape);
     QCOMPARE(fx.processEnds(), 1);
     QVERIFY(QFileInfo(fx.path(MessFileName)).isDir());
@@ -178,6 +180,7 @@ void TestStartup::failedSaveStopsTheQuit()
     AppFixture fx;
     fx.putFile(MessFileName, rec("D", "keep me"));
     TMF &mf = fx.start();
+    QVERIFY(keys::showActive(&mf));
     // Stand a folder in the way of the save's temporary file and target.
     QVERIFY(QFile::remove(fx.path(MessFileName)));
     QVERIFY(QDir(fx.dir.path()).mkdir(MessFileName));

@@ -11,12 +11,21 @@
 
 namespace qd::keys {
 
-// Shows the window and waits until it is the active one, where keys go.
+// Waits until the window is the active one, where keys go. (A window whose
+// owner has the focus counts as active to QTest::qWaitForWindowActive, but
+// the keys still go to the owner: the message dialog hides its owner and is
+// activated after it.)
+[[nodiscard]] inline bool becomesActive(QWidget *window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// Shows the window and waits until it is the active one.
 [[nodiscard]] inline bool showActive(QWidget *window)
 {
     window->show();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window) && becomesActive(window);
 }
 
 // The control that holds the focus, by its name. A control that passes the

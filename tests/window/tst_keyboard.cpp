@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -109,6 +110,7 @@ private slots:
     void altWithALetterTypesNothing_data();
     void altWithALetterTypesNothing();
     void exampleBoxEnteredByTab();
+    void openMenuTakesTheKeys();
 };
 
 // The window opens with the focus on the Today page's first stop, and the
@@ -566,6 +568,31 @@ void TestKeyboard::exampleBoxEnteredByTab()
     backTab();
     tab();
     QVERIFY(!mf.ExBox->hasSelectedText());
+}
+
+// While a menu is open the keys are the menu's, as a keyboard sends them to
+// it: Ctrl+Tab turns no page, and Escape closes the menu, not the window.
+void TestKeyboard::openMenuTakesTheKeys()
+{
+    AppFixture fx;
+    putFiles(fx, {});
+    TMF &mf = fx.start();
+    QVERIFY(showActive(&mf));
+    QMenu *menu = mf.QPrefsMen;
+    menu->popup(mf.Page->mapToGlobal(QPoint(40, 10)));
+    QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+    QTest::keyClick(menu, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(mf.Page->currentIndex(), int(TodayPage));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(mf.isVisible());
+    QCOMPARE(fx.processEnds(), 0);
+    // Back in the window, the keys are its own again.
+    QVERIFY(showActive(&mf));
+    nextPage();
+    QCOMPARE(mf.Page->currentIndex(), int(AddRemPage));
+    press(Qt::Key_Escape);
+    QCOMPARE(fx.processEnds(), 1);
 }
 
 QD_TEST_MAIN(QApplication, TestKeyboard)
