@@ -27,20 +27,20 @@ private slots:
     void calendarMove();
 
 private:
-    TMF &startWith(AppFixture &app, int records, int withExtras = 0);
+    MainWindow &startWith(AppFixture &app, int records, int withExtras = 0);
     const QDate m_date{2026, 5, 14};
 };
 
-TMF &BenchCalChange::startWith(AppFixture &app, int records, int withExtras)
+MainWindow &BenchCalChange::startWith(AppFixture &app, int records, int withExtras)
 {
     const auto files = qdbench::generateMessages(records, m_date, false, 20260514, withExtras);
     app.putFile(MessFileName, files.quillday);
     app.clock.set(QDateTime(m_date, QTime(9, 0)));
-    TMF &mf = app.start();
+    MainWindow &mf = app.start();
     if (!app.prompter.errors().isEmpty())
         qFatal("start-up reported: %s (date form %s)", qPrintable(app.prompter.errors().join(u'|')),
-               qPrintable(mf.forms().shortDateFormat()));
-    if (mf.session().messages().count() != records || mf.session().day().due() != files.dueOnDate)
+               qPrintable(app.session().forms().shortDateFormat()));
+    if (app.session().messages().count() != records || app.session().day().due() != files.dueOnDate)
         qFatal("the generated file did not load whole");
     return mf;
 }
@@ -57,12 +57,10 @@ void BenchCalChange::calChange()
 {
     QFETCH(int, records);
     AppFixture app;
-    TMF &mf = startWith(app, records);
-    QBENCHMARK {
-        mf.CalChange();
-    }
-    QCOMPARE(mf.session().messages().count(), records);
-    QCOMPARE(mf.AMListModel->rowCount(), records);
+    MainWindow &mf = startWith(app, records);
+    QBENCHMARK { app.session().setDate(app.session().date()); }
+    QCOMPARE(app.session().messages().count(), records);
+    QCOMPARE(control<QListView>(mf, "AMList")->model()->rowCount(), records);
     QVERIFY(app.prompter.errors().isEmpty());
 }
 
@@ -88,18 +86,18 @@ void BenchCalChange::calendarMove()
     QFETCH(int, page);
     QFETCH(int, withExtras);
     AppFixture app;
-    TMF &mf = startWith(app, records, withExtras);
-    mf.Page->setCurrentIndex(page);
+    MainWindow &mf = startWith(app, records, withExtras);
+    control<QTabWidget>(mf, "Page")->setCurrentIndex(page);
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
     QCoreApplication::processEvents();
     bool next = true;
     QBENCHMARK {
-        mf.Cal->setDate(next ? m_date.addDays(1) : m_date);
+        control<MonthCal>(mf, "Cal")->setDate(next ? m_date.addDays(1) : m_date);
         next = !next;
         QCoreApplication::processEvents();
     }
-    QCOMPARE(mf.session().messages().count(), records);
+    QCOMPARE(app.session().messages().count(), records);
     QVERIFY(app.prompter.errors().isEmpty());
 }
 

@@ -86,7 +86,7 @@ qint64 startAndShow(AppFixture &app)
 {
     QElapsedTimer timer;
     timer.start();
-    TMF &mf = app.start();
+    MainWindow &mf = app.start();
     mf.show();
     if (!QTest::qWaitForWindowExposed(&mf))
         qFatal("the window was never shown");
@@ -102,12 +102,12 @@ void putShape(AppFixture &app, const QString &shape, qsizetype size)
 
 // The window shown on the file, with the caret in the middle of its largest
 // line.
-TMF &startInLargestLine(AppFixture &app, const QString &shape, qsizetype size)
+MainWindow &startInLargestLine(AppFixture &app, const QString &shape, qsizetype size)
 {
     putShape(app, shape, size);
     startAndShow(app);
-    TMF &mf = *app.mf();
-    QTextDocument *doc = mf.Jot->document();
+    MainWindow &mf = *app.window();
+    QTextDocument *doc = control<QPlainTextEdit>(mf, "Jot")->document();
     QTextBlock largest = doc->begin();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         if (b.length() > largest.length())
@@ -115,8 +115,8 @@ TMF &startInLargestLine(AppFixture &app, const QString &shape, qsizetype size)
     }
     QTextCursor c(doc);
     c.setPosition(largest.position() + largest.length() / 2);
-    mf.Jot->setTextCursor(c);
-    mf.Jot->setFocus();
+    control<QPlainTextEdit>(mf, "Jot")->setTextCursor(c);
+    control<QPlainTextEdit>(mf, "Jot")->setFocus();
     QCoreApplication::processEvents();
     return mf;
 }
@@ -170,9 +170,9 @@ void BenchJotter::typing()
     QFETCH(QString, shape);
     QFETCH(qsizetype, size);
     AppFixture app;
-    TMF &mf = startInLargestLine(app, shape, size);
+    MainWindow &mf = startInLargestLine(app, shape, size);
     QBENCHMARK {
-        QTest::keyClick(mf.Jot, Qt::Key_A);
+        QTest::keyClick(control<QPlainTextEdit>(mf, "Jot"), Qt::Key_A);
         QCoreApplication::processEvents();
     }
 }
@@ -184,7 +184,7 @@ void BenchJotter::caretKeys()
     QFETCH(QString, shape);
     QFETCH(qsizetype, size);
     AppFixture app;
-    TMF &mf = startInLargestLine(app, shape, size);
+    MainWindow &mf = startInLargestLine(app, shape, size);
     const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
         {Qt::Key_Down, Qt::NoModifier},     {Qt::Key_End, Qt::NoModifier},
         {Qt::Key_Home, Qt::NoModifier},     {Qt::Key_Up, Qt::NoModifier},
@@ -196,7 +196,7 @@ void BenchJotter::caretKeys()
     int rounds = 0;
     do {
         for (const auto &[key, modifiers] : keys) {
-            QTest::keyClick(mf.Jot, key, modifiers);
+            QTest::keyClick(control<QPlainTextEdit>(mf, "Jot"), key, modifiers);
             QCoreApplication::processEvents();
         }
         ++rounds;
@@ -213,10 +213,10 @@ void BenchJotter::quit()
     AppFixture app;
     putShape(app, shape, size);
     const QByteArray before = app.file(JotFileName);
-    TMF &mf = app.start();
+    MainWindow &mf = app.start();
     QElapsedTimer timer;
     timer.start();
-    mf.PrepExit();
+    quitByMenu(mf);
     QTest::setBenchmarkResult(qreal(timer.nsecsElapsed()) / 1e6, QTest::WalltimeMilliseconds);
     if (!shape.isEmpty())
         QCOMPARE(app.file(JotFileName), before + "\r\n");

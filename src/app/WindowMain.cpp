@@ -9,8 +9,8 @@
 #include "QtPrintSeam.h"
 #include "QtSeams.h"
 #include "Session.h"
-#include "TAF.h"
-#include "TMF.h"
+#include "MainWindow.h"
+#include "MessageDialog.h"
 #include "WindowEntry.h"
 
 #include <QApplication>
@@ -121,7 +121,7 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[],
     // A lock that cannot be made at all (a read-only folder) does not stop
     // the user reading today's messages; no other copy can write there either.
 
-    TMFServices services;
+    MainWindowServices services;
     services.clock = &clock;
     services.prompter = &prompter;
     services.printer = &printer;
@@ -130,18 +130,18 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[],
     services.endProcess = [] { QCoreApplication::exit(0); };
 
     qd::Session session(qd::DataPaths{dir}, qd::DateForms::fromLocale(QLocale()));
-    TMF mainWindow(session, services);
-    if (mainWindow.endedAtStart())
+    MainWindow mainWindow(session, services);
+    if (mainWindow.startUp())
         return 0;
 
-    TAF dialog(session, services.clock, services.prompter);
+    MessageDialog dialog(session, clock, prompter);
     mainWindow.attachDialog(&dialog);
-    qd::onEndSignal([&] { qd::guarded(prompter, [&] { mainWindow.EndOfSession(); }); });
-    if (endAsked && qd::guarded(prompter, [&] { mainWindow.EndOfSession(); }))
+    qd::onEndSignal([&] { qd::guarded(prompter, [&] { mainWindow.endOfSession(); }); });
+    if (endAsked && qd::guarded(prompter, [&] { mainWindow.endOfSession(); }))
         return 0;
 
     // Centred on the screen when first shown (a window larger than the
-    // screen keeps its title bar on it, TMF::showEvent).
+    // screen keeps its title bar on it, MainWindow::showEvent).
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = mainWindow.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

@@ -74,12 +74,15 @@ void Session::readPrefs()
 {
     // The file applies on top of the settings as they stand.
     PrefsState state = m_prefs.state();
+    state.look = m_appearance;
     try {
         m_prefs.read(state);
     } catch (...) {
+        m_appearance = state.look;
         tell([&state](SessionListener &l) { l.prefsRead(state); });
         throw;
     }
+    m_appearance = state.look;
     tell([&state](SessionListener &l) { l.prefsRead(state); });
 }
 
@@ -213,11 +216,17 @@ std::optional<QString> Session::schemeNameRefusal(const QString &name) const
     return std::nullopt;
 }
 
-void Session::addScheme(const QString &name, const Appearance &look)
+void Session::setAppearance(const Appearance &appearance)
+{
+    m_appearance = appearance;
+    tell([this](SessionListener &l) { l.appearanceChanged(m_appearance); });
+}
+
+void Session::addScheme(const QString &name)
 {
     if (const auto why = schemeNameRefusal(name))
         throw QuilldayError(*why);
-    m_schemes.add(name, look);
+    m_schemes.add(name, m_appearance);
     readSchemes();
 }
 
@@ -227,11 +236,18 @@ void Session::removeScheme(int row)
     readSchemes();
 }
 
-void Session::applyScheme(int row, Appearance &look) const
+void Session::applyScheme(int row)
 {
     if (row < 0 || row >= m_schemes.count())
         throw QuilldayError(QStringLiteral("The scheme to apply is no longer in the list"));
-    applySchemeLine(m_schemes.lines().at(row), look);
+    Appearance look = m_appearance;
+    try {
+        applySchemeLine(m_schemes.lines().at(row), look);
+    } catch (...) {
+        setAppearance(look); // the fields before the bad one stay applied
+        throw;
+    }
+    setAppearance(look);
 }
 
 // ---- the quit --------------------------------------------------------------

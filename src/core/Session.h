@@ -45,6 +45,13 @@ public:
     const JotterStore &jotter() const { return m_jotter; }
     const SchemeList &schemes() const { return m_schemes; }
 
+    // ---- the appearance ----------------------------------------------------
+    // The six values as the files store them (a system colour stays its
+    // negative number): what the preferences set, the choosers, Reset and the
+    // schemes change, the quit stores and a new scheme takes.
+    const Appearance &appearance() const { return m_appearance; }
+    void setAppearance(const Appearance &appearance);
+
     // ---- start-up ----------------------------------------------------------
     // The start-up sequence for today (StartupSequence.h): the calendar on
     // today, the message file once more, the preferences, the jotter, the
@@ -94,12 +101,13 @@ public:
     QStringList schemeNames() const;
     // Why a name cannot name a scheme, as the notice says it, or nullopt.
     std::optional<QString> schemeNameRefusal(const QString &name) const;
-    // Saves a scheme of the look, or removes one, and reads the file again.
-    void addScheme(const QString &name, const Appearance &look);
+    // Saves a scheme of the appearance, or removes one, and reads the file
+    // again.
+    void addScheme(const QString &name);
     void removeScheme(int row);
-    // Applies the scheme's fields to look in their order; a number that does
-    // not convert throws, with the fields before it applied.
-    void applyScheme(int row, Appearance &look) const;
+    // Applies the scheme's fields to the appearance in their order; a number
+    // that does not convert throws, with the fields before it applied.
+    void applyScheme(int row);
 
     // ---- the quit ----------------------------------------------------------
     // PrepExit: messages, preferences (the settings as shown), jotter and
@@ -135,6 +143,7 @@ private:
     Preferences m_prefs;
     JotterStore m_jotter;
     SchemeList m_schemes;
+    Appearance m_appearance;
     DayMessages m_day;
     bool m_editing = false;
     std::optional<int> m_editedLine;

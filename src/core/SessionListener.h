@@ -25,8 +25,12 @@ public:
     // A move of the calendar is complete: the day's counts stand.
     virtual void dayCounted(const DayMessages &day) { Q_UNUSED(day); }
     // The preferences were read: the settings as the file left them, also
-    // those applied before a value that does not convert.
+    // those applied before a value that does not convert; the appearance
+    // among them is the session's from now on.
     virtual void prefsRead(const PrefsState &state) { Q_UNUSED(state); }
+    // The appearance changed (a chooser, Reset, a scheme); the preferences'
+    // own come with prefsRead.
+    virtual void appearanceChanged(const Appearance &appearance) { Q_UNUSED(appearance); }
     virtual void jotterRead(const QString &text) { Q_UNUSED(text); }
     // The names of the colour schemes, after every reading of the scheme file.
     virtual void schemesRead(const QStringList &names) { Q_UNUSED(names); }

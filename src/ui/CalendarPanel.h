@@ -9,6 +9,7 @@
 #include "Seams.h"
 
 #include <QFrame>
+#include <array>
 
 class QLabel;
 class QPushButton;
@@ -27,23 +28,26 @@ public:
     // The labels and step captions for the calendar's date.
     void showDate(const DateForms &forms);
 
+    MonthCal *calendar() const { return m_calendar; }
+    // The month and year steps (DecMonth, IncMonth, DecYear, IncYear), in
+    // the keyboard order after the calendar.
+    std::array<QPushButton *, 4> steps() const { return {m_monthBack, m_monthOn, m_yearBack, m_yearOn}; }
+
+private:
     // The step buttons set one element of the calendar under its rules; the
     // calendar's own change notice does the refresh. A refused step shows the
     // calendar's error.
-    void DecMonthClick();
-    void IncMonthClick();
-    void DecYearClick();
-    void IncYearClick();
+    void onMonthBackClicked();
+    void onMonthOnClicked();
+    void onYearBackClicked();
+    void onYearOnClicked();
 
-    MonthCal *Cal = nullptr;
-    QLabel *MonthNameDisp = nullptr; // null without names
-    QLabel *Label4 = nullptr, *Label5 = nullptr;
-    QLabel *DateDisp = nullptr;
-    QPushButton *DecMonth = nullptr, *IncMonth = nullptr, *DecYear = nullptr, *IncYear = nullptr;
-    QLabel *DayNameDisp = nullptr; // null without names
-
-private:
     Prompter &m_prompter;
+    MonthCal *m_calendar = nullptr;
+    QLabel *m_monthName = nullptr; // null without names
+    QLabel *m_dateText = nullptr;
+    QLabel *m_dayName = nullptr; // null without names
+    QPushButton *m_monthBack = nullptr, *m_monthOn = nullptr, *m_yearBack = nullptr, *m_yearOn = nullptr;
 };
 
 } // namespace qd

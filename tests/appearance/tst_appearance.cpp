@@ -38,7 +38,7 @@ Look lookOf(const QWidget *w)
             w->palette().color(QPalette::Window), w->font()};
 }
 
-QMap<const QWidget *, Look> snapshot(const TMF &mf)
+QMap<const QWidget *, Look> snapshot(const MainWindow &mf)
 {
     QMap<const QWidget *, Look> out;
     out.insert(&mf, lookOf(&mf));
@@ -55,7 +55,7 @@ bool within(const QWidget *w, const QList<QWidget *> &roots)
     return false;
 }
 
-QPushButton *button(TMF &mf, const QString &name) { return mf.findChild<QPushButton *>(name); }
+QPushButton *button(MainWindow &mf, const QString &name) { return mf.findChild<QPushButton *>(name); }
 
 } // namespace
 
@@ -77,18 +77,18 @@ private slots:
 void TestAppearance::systemColoursShowAsThePalette()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     const QPalette sys = QApplication::palette();
-    QCOMPARE(mf.look().fontColour, SysWindowText);
-    QCOMPARE(mf.look().pageColour, SysWindow);
-    QCOMPARE(mf.look().formColour, SysButtonFace);
-    QCOMPARE(mf.ExBox->palette().color(QPalette::Text), sys.color(QPalette::WindowText));
-    QCOMPARE(mf.ExBox->palette().color(QPalette::Base), sys.color(QPalette::Base));
+    QCOMPARE(fx.session().appearance().fontColour, SysWindowText);
+    QCOMPARE(fx.session().appearance().pageColour, SysWindow);
+    QCOMPARE(fx.session().appearance().formColour, SysButtonFace);
+    QCOMPARE(control<QLineEdit>(mf, "ExBox")->palette().color(QPalette::Text), sys.color(QPalette::WindowText));
+    QCOMPARE(control<QLineEdit>(mf, "ExBox")->palette().color(QPalette::Base), sys.color(QPalette::Base));
     QCOMPARE(mf.palette().color(QPalette::Window), sys.color(QPalette::Button));
     QVERIFY(mf.autoFillBackground());
-    QCOMPARE(mf.Jot->palette().color(QPalette::Base), sys.color(QPalette::Base));
-    QCOMPARE(mf.TMMem->palette().color(QPalette::Text), sys.color(QPalette::WindowText));
-    QCOMPARE(mf.Cal->color(), sys.color(QPalette::Base));
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->palette().color(QPalette::Base), sys.color(QPalette::Base));
+    QCOMPARE(control<QPlainTextEdit>(mf, "TMMem")->palette().color(QPalette::Text), sys.color(QPalette::WindowText));
+    QCOMPARE(control<MonthCal>(mf, "Cal")->color(), sys.color(QPalette::Base));
 }
 
 void TestAppearance::colourButtons_data()
@@ -107,78 +107,89 @@ void TestAppearance::colourButtons()
     QFETCH(int, which);
 
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QPushButton *b = button(mf, buttonName);
     QVERIFY(b);
-    const QList<qint32> before = {mf.look().fontColour, mf.look().pageColour, mf.look().formColour, mf.look().jotColour};
+    const QList<qint32> before = {fx.session().appearance().fontColour, fx.session().appearance().pageColour,
+                                  fx.session().appearance().formColour, fx.session().appearance().jotColour};
     const auto lists = snapshot(mf);
 
     fx.prompter.answerColour(std::nullopt); // Cancel changes nothing
     QTest::mouseClick(b, Qt::LeftButton);
-    QCOMPARE((QList<qint32>{mf.look().fontColour, mf.look().pageColour, mf.look().formColour, mf.look().jotColour}), before);
+    QCOMPARE((QList<qint32>{fx.session().appearance().fontColour, fx.session().appearance().pageColour,
+                            fx.session().appearance().formColour, fx.session().appearance().jotColour}),
+             before);
 
     const QColor chosen(10, 20, 30);
     fx.prompter.answerColour(chosen);
     QTest::mouseClick(b, Qt::LeftButton);
     QList<qint32> after = before;
     after[which] = 10 | 20 << 8 | 30 << 16;
-    QCOMPARE((QList<qint32>{mf.look().fontColour, mf.look().pageColour, mf.look().formColour, mf.look().jotColour}), after);
+    QCOMPARE((QList<qint32>{fx.session().appearance().fontColour, fx.session().appearance().pageColour,
+                            fx.session().appearance().formColour, fx.session().appearance().jotColour}),
+             after);
 
     // Shown at once on its holder only; the lists wait for the next UDAll.
-    const QColor shown[] = {mf.ExBox->palette().color(QPalette::Text), mf.ExBox->palette().color(QPalette::Base),
-                            mf.palette().color(QPalette::Window), mf.Jot->palette().color(QPalette::Base)};
+    const QColor shown[]
+        = {control<QLineEdit>(mf, "ExBox")->palette().color(QPalette::Text),
+           control<QLineEdit>(mf, "ExBox")->palette().color(QPalette::Base), mf.palette().color(QPalette::Window),
+           control<QPlainTextEdit>(mf, "Jot")->palette().color(QPalette::Base)};
     QCOMPARE(shown[which], chosen);
-    for (QWidget *w : QList<QWidget *>{mf.AMList, mf.TMMem, mf.SList, mf.KeyMem, mf.BetaMem})
+    for (QWidget *w : QList<QWidget *>{control<QListView>(mf, "AMList"), control<QPlainTextEdit>(mf, "TMMem"),
+                                       control<QListWidget>(mf, "SList"), control<QPlainTextEdit>(mf, "KeyMem"),
+                                       control<QPlainTextEdit>(mf, "BetaMem")})
         QCOMPARE(lookOf(w).base, lists.value(w).base);
-    QCOMPARE(mf.InfMem->palette().color(QPalette::Base), lists.value(mf.InfMem).base);
+    QCOMPARE(control<QPlainTextEdit>(mf, "InfMem")->palette().color(QPalette::Base),
+             lists.value(control<QPlainTextEdit>(mf, "InfMem")).base);
     QVERIFY(fx.prompter.errors().isEmpty());
 }
 
 void TestAppearance::colourChooserOpensAtLastChoice()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     fx.prompter.answerColour(QColor(200, 0, 0));
-    QTest::mouseClick(mf.ChPageCol, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "ChPageCol"), Qt::LeftButton);
     QCOMPARE(fx.prompter.lastColourInitial, QColor(0, 0, 0)); // black the first time
     fx.prompter.answerColour(std::nullopt);
-    QTest::mouseClick(mf.JotCol, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "JotCol"), Qt::LeftButton);
     QCOMPARE(fx.prompter.lastColourInitial, QColor(200, 0, 0)); // not the jotter's own colour
-    QCOMPARE(mf.look().jotColour, SysWindow);
+    QCOMPARE(fx.session().appearance().jotColour, SysWindow);
     fx.prompter.answerColour(std::nullopt);
-    QTest::mouseClick(mf.FontCol, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "FontCol"), Qt::LeftButton);
     QCOMPARE(fx.prompter.lastColourInitial, QColor(200, 0, 0)); // a Cancel keeps it
 }
 
 void TestAppearance::fontChooser()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QLineEdit *example = control<QLineEdit>(mf, "ExBox");
     fx.prompter.answerFont(std::nullopt);
-    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "ChFont"), Qt::LeftButton);
     QCOMPARE(fx.prompter.lastFontInitial.family(), QString("MS Sans Serif"));
-    QCOMPARE(mf.look().fontName, QString("MS Sans Serif"));
-    QCOMPARE(mf.look().fontSize, 8);
+    QCOMPARE(fx.session().appearance().fontName, QString("MS Sans Serif"));
+    QCOMPARE(fx.session().appearance().fontSize, 8);
 
     QFont fancy(QStringLiteral("DejaVu Serif"), 12, QFont::Bold, true);
     fancy.setUnderline(true);
     fx.prompter.answerFont(fancy);
-    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
-    QCOMPARE(mf.look().fontName, QString("DejaVu Serif"));
-    QCOMPARE(mf.look().fontSize, 12);
-    QCOMPARE(mf.look().fontColour, SysWindowText);
-    QCOMPARE(mf.ExBox->font().family(), QString("DejaVu Serif"));
+    QTest::mouseClick(control<QPushButton>(mf, "ChFont"), Qt::LeftButton);
+    QCOMPARE(fx.session().appearance().fontName, QString("DejaVu Serif"));
+    QCOMPARE(fx.session().appearance().fontSize, 12);
+    QCOMPARE(fx.session().appearance().fontColour, SysWindowText);
+    QCOMPARE(example->font().family(), QString("DejaVu Serif"));
     // 12 points at the layout's 120 pixels per inch.
-    QCOMPARE(mf.ExBox->font().pixelSize(), 20);
-    QVERIFY(!mf.ExBox->font().bold());
-    QVERIFY(!mf.ExBox->font().underline());
-    QVERIFY(mf.TMMem->font().family() != QString("DejaVu Serif")); // until UDAll
+    QCOMPARE(example->font().pixelSize(), 20);
+    QVERIFY(!example->font().bold());
+    QVERIFY(!example->font().underline());
+    QVERIFY(control<QPlainTextEdit>(mf, "TMMem")->font().family() != QString("DejaVu Serif")); // until UDAll
 
     fx.prompter.answerFont(QFont(QString(40, QChar(u'F')), 9));
-    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "ChFont"), Qt::LeftButton);
     QCOMPARE(fx.prompter.lastFontInitial.family(), QString("DejaVu Serif"));
-    QCOMPARE(mf.look().fontName, QString(31, QChar(u'F')));
-    QCOMPARE(mf.look().fontSize, 9);
+    QCOMPARE(fx.session().appearance().fontName, QString(31, QChar(u'F')));
+    QCOMPARE(fx.session().appearance().fontSize, 9);
 }
 
 // A face name goes into the preferences and scheme files; one they cannot
@@ -186,15 +197,15 @@ void TestAppearance::fontChooser()
 void TestAppearance::fontNamesTheFilesCannotHold()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     fx.prompter.answerFont(QFont(QString("Odd") + QChar(FieldSep) + "Face", 20));
-    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "ChFont"), Qt::LeftButton);
     fx.prompter.answerFont(QFont(QString::fromUtf8("文泉驿"), 20));
-    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "ChFont"), Qt::LeftButton);
     QCOMPARE(fx.prompter.notices().size(), 2);
-    QCOMPARE(mf.look().fontName, QString("MS Sans Serif"));
-    QCOMPARE(mf.look().fontSize, 8);
-    mf.PrepExit();
+    QCOMPARE(fx.session().appearance().fontName, QString("MS Sans Serif"));
+    QCOMPARE(fx.session().appearance().fontSize, 8);
+    quitByMenu(mf);
     QVERIFY(fx.prompter.errors().isEmpty());
 }
 
@@ -206,9 +217,9 @@ void TestAppearance::realFontChooserKeepsTheFace()
     QtPrompter real;
     AppFixture fx;
     fx.prompterOverride = &real;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
-    mf.Page->setCurrentWidget(mf.PrefsTab);
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "PrefsTab"));
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
     QString shown;
     QTimer poll;
@@ -221,70 +232,77 @@ void TestAppearance::realFontChooserKeepsTheFace()
         QTest::keyClick(chooser, Qt::Key_Return);
     });
     poll.start(5);
-    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "ChFont"), Qt::LeftButton);
     QCOMPARE(shown, QFontInfo(windowFont()).family());
-    QCOMPARE(mf.look().fontName, QStringLiteral("MS Sans Serif"));
-    QCOMPARE(mf.look().fontSize, 8);
-    mf.PrepExit();
+    QCOMPARE(fx.session().appearance().fontName, QStringLiteral("MS Sans Serif"));
+    QCOMPARE(fx.session().appearance().fontSize, 8);
+    quitByMenu(mf);
     QVERIFY(fx.file(PrefFileName).startsWith(testing::linesOf({"Jotter", "Font", "MS Sans Serif", "FontSize", "8"})));
 }
 
 void TestAppearance::resetRestoresAndSpreads()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     fx.prompter.answerFont(QFont("DejaVu Serif", 14));
-    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "ChFont"), Qt::LeftButton);
     fx.prompter.answerColour(QColor(1, 2, 3));
-    QTest::mouseClick(mf.FormCol, Qt::LeftButton);
-    QTest::mouseClick(mf.ResetCols, Qt::LeftButton);
-    QCOMPARE(mf.look().fontName, QString("MS Sans Serif"));
-    QCOMPARE(mf.look().fontSize, 8);
-    QCOMPARE(mf.look().fontColour, 0);
-    QCOMPARE(mf.look().pageColour, 16777215);
-    QCOMPARE(mf.look().formColour, SysButtonFace);
-    QCOMPARE(mf.look().jotColour, 16777215);
+    QTest::mouseClick(control<QPushButton>(mf, "FormCol"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "ResetCols"), Qt::LeftButton);
+    QCOMPARE(fx.session().appearance().fontName, QString("MS Sans Serif"));
+    QCOMPARE(fx.session().appearance().fontSize, 8);
+    QCOMPARE(fx.session().appearance().fontColour, 0);
+    QCOMPARE(fx.session().appearance().pageColour, 16777215);
+    QCOMPARE(fx.session().appearance().formColour, SysButtonFace);
+    QCOMPARE(fx.session().appearance().jotColour, 16777215);
     QCOMPARE(mf.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
-    QCOMPARE(mf.Jot->palette().color(QPalette::Base), QColor(Qt::white));
-    QCOMPARE(mf.AMList->palette().color(QPalette::Base), QColor(Qt::white));
-    QCOMPARE(mf.AMList->palette().color(QPalette::Text), QColor(Qt::black));
-    QCOMPARE(mf.TMMem->font().family(), QString("MS Sans Serif"));
-    QCOMPARE(mf.Cal->color(), QColor(Qt::white));
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(control<QListView>(mf, "AMList")->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(control<QListView>(mf, "AMList")->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(control<QPlainTextEdit>(mf, "TMMem")->font().family(), QString("MS Sans Serif"));
+    QCOMPARE(control<MonthCal>(mf, "Cal")->color(), QColor(Qt::white));
 }
 
 void TestAppearance::udallReachesItsTableOnly()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     const QColor page(12, 34, 56), form(90, 80, 70), text(200, 100, 0);
     fx.prompter.answerColour(page);
-    QTest::mouseClick(mf.ChPageCol, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "ChPageCol"), Qt::LeftButton);
     fx.prompter.answerColour(form);
-    QTest::mouseClick(mf.FormCol, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "FormCol"), Qt::LeftButton);
     fx.prompter.answerColour(text);
-    QTest::mouseClick(mf.FontCol, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "FontCol"), Qt::LeftButton);
     fx.prompter.answerFont(QFont("DejaVu Serif", 13));
-    QTest::mouseClick(mf.ChFont, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "ChFont"), Qt::LeftButton);
     const auto before = snapshot(mf);
 
-    mf.UDAll();
+    // Turning the page spreads the appearance, and turning back once more.
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control(mf, "PrefsTab"));
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control(mf, "Today"));
 
-    for (QWidget *w : QList<QWidget *>{mf.AMList, mf.TMMem}) {
+    for (QWidget *w : QList<QWidget *>{control<QListView>(mf, "AMList"), control<QPlainTextEdit>(mf, "TMMem")}) {
         QCOMPARE(w->palette().color(QPalette::Base), page);
         QCOMPARE(w->palette().color(QPalette::Text), text);
         QCOMPARE(w->font().family(), QString("DejaVu Serif"));
         QCOMPARE(w->font().pixelSize(), 22); // 13 points at 120 pixels per inch
     }
-    for (QWidget *w : QList<QWidget *>{mf.SList, mf.KeyMem, mf.BetaMem}) {
+    for (QWidget *w : QList<QWidget *>{control<QListWidget>(mf, "SList"), control<QPlainTextEdit>(mf, "KeyMem"),
+                                       control<QPlainTextEdit>(mf, "BetaMem")}) {
         QCOMPARE(w->palette().color(QPalette::Base), page);
         QCOMPARE(lookOf(w).font, before.value(w).font);
         QCOMPARE(lookOf(w).text, before.value(w).text);
     }
-    QCOMPARE(mf.Cal->color(), page);
-    QCOMPARE(mf.InfMem->palette().color(QPalette::Base), form);
-    QCOMPARE(lookOf(mf.InfMem).text, before.value(mf.InfMem).text);
+    QCOMPARE(control<MonthCal>(mf, "Cal")->color(), page);
+    QCOMPARE(control<QPlainTextEdit>(mf, "InfMem")->palette().color(QPalette::Base), form);
+    QCOMPARE(lookOf(control<QPlainTextEdit>(mf, "InfMem")).text,
+             before.value(control<QPlainTextEdit>(mf, "InfMem")).text);
 
-    const QList<QWidget *> reached = {mf.AMList, mf.TMMem, mf.SList, mf.Cal, mf.InfMem, mf.KeyMem, mf.BetaMem};
+    const QList<QWidget *> reached = {control<QListView>(mf, "AMList"),      control<QPlainTextEdit>(mf, "TMMem"),
+                                      control<QListWidget>(mf, "SList"),     control<MonthCal>(mf, "Cal"),
+                                      control<QPlainTextEdit>(mf, "InfMem"), control<QPlainTextEdit>(mf, "KeyMem"),
+                                      control<QPlainTextEdit>(mf, "BetaMem")};
     const auto after = snapshot(mf);
     for (auto it = after.begin(); it != after.end(); ++it) {
         if (within(it.key(), reached))
@@ -297,14 +315,14 @@ void TestAppearance::udallReachesItsTableOnly()
 void TestAppearance::pageChangeRunsUDAll()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
-    mf.Page->setCurrentWidget(mf.PrefsTab);
+    MainWindow &mf = fx.start();
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "PrefsTab"));
     fx.prompter.answerColour(QColor(1, 200, 3));
-    QTest::mouseClick(mf.ChPageCol, Qt::LeftButton);
-    QVERIFY(mf.TMMem->palette().color(QPalette::Base) != QColor(1, 200, 3));
-    mf.Page->setCurrentWidget(mf.Today);
-    QCOMPARE(mf.TMMem->palette().color(QPalette::Base), QColor(1, 200, 3));
-    QCOMPARE(mf.SList->palette().color(QPalette::Base), QColor(1, 200, 3));
+    QTest::mouseClick(control<QPushButton>(mf, "ChPageCol"), Qt::LeftButton);
+    QVERIFY(control<QPlainTextEdit>(mf, "TMMem")->palette().color(QPalette::Base) != QColor(1, 200, 3));
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "Today"));
+    QCOMPARE(control<QPlainTextEdit>(mf, "TMMem")->palette().color(QPalette::Base), QColor(1, 200, 3));
+    QCOMPARE(control<QListWidget>(mf, "SList")->palette().color(QPalette::Base), QColor(1, 200, 3));
 }
 
 QD_TEST_MAIN(QApplication, TestAppearance)

@@ -28,15 +28,15 @@ QString entryOf(const AppFixture &fx)
 
 // Opens the page control's menu with the right mouse button on the tabs:
 // the context menu event the platform sends for it.
-QMenu *openPageMenu(TMF &mf)
+QMenu *openPageMenu(MainWindow &mf)
 {
-    QTabBar *tabs = mf.Page->tabBar();
+    QTabBar *tabs = control<QTabWidget>(mf, "Page")->tabBar();
     const QPoint at = tabs->tabRect(0).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
     QApplication::sendEvent(tabs, &event);
-    if (!QTest::qWaitFor([&] { return mf.QPrefsMen->isVisible(); }))
+    if (!QTest::qWaitFor([&] { return control<QMenu>(mf, "QPrefsMen")->isVisible(); }))
         qWarning("the page menu did not open");
-    return mf.QPrefsMen;
+    return control<QMenu>(mf, "QPrefsMen");
 }
 
 void clickItem(QMenu *menu, QAction *item)
@@ -61,35 +61,35 @@ private slots:
 void TestLoginMenu::itemStandsAboveQuit()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QStringList items;
-    for (QAction *a : mf.QPrefsMen->actions())
+    for (QAction *a : control<QMenu>(mf, "QPrefsMen")->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items, (QStringList{"Jotter", "Clock", "Start at login", "-", "Quit"}));
-    QVERIFY(mf.StartAtLogin->isCheckable());
+    QVERIFY(control<QAction>(mf, "StartAtLogin")->isCheckable());
 }
 
 void TestLoginMenu::tickWritesAndClearRemovesTheEntry()
 {
     AppFixture fx;
     fx.programPath = QStringLiteral("/opt/quill day/bin/quillday");
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
     const FolderSnapshot data = FolderSnapshot::take(fx.folder());
 
     QMenu *menu = openPageMenu(mf);
-    QVERIFY(!mf.StartAtLogin->isChecked());
-    clickItem(menu, mf.StartAtLogin);
+    QVERIFY(!control<QAction>(mf, "StartAtLogin")->isChecked());
+    clickItem(menu, control<QAction>(mf, "StartAtLogin"));
     const QByteArray entry = readFile(entryOf(fx));
     QVERIFY2(entry.contains("\nExec=\"/opt/quill day/bin/quillday\" /P /QNM\n"), entry.constData());
     QVERIFY(fx.prompter.shown.empty());
 
     openPageMenu(mf);
-    QVERIFY(mf.StartAtLogin->isChecked());
-    clickItem(menu, mf.StartAtLogin);
+    QVERIFY(control<QAction>(mf, "StartAtLogin")->isChecked());
+    clickItem(menu, control<QAction>(mf, "StartAtLogin"));
     QVERIFY(!QFile::exists(entryOf(fx)));
-    QVERIFY(!mf.StartAtLogin->isChecked());
+    QVERIFY(!control<QAction>(mf, "StartAtLogin")->isChecked());
     // The data files are not touched by any of it.
     QCOMPARE(FolderSnapshot::take(fx.folder()), data);
 }
@@ -110,7 +110,7 @@ void TestLoginMenu::tickFollowsTheEntryOnDisk()
     QFETCH(QByteArray, entry);
     QFETCH(bool, ticked);
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
     // Changed on disk while the program runs: the menu shows it when opened.
@@ -119,14 +119,14 @@ void TestLoginMenu::tickFollowsTheEntryOnDisk()
         writeFile(entryOf(fx), entry);
     }
     QMenu *menu = openPageMenu(mf);
-    QCOMPARE(mf.StartAtLogin->isChecked(), ticked);
+    QCOMPARE(control<QAction>(mf, "StartAtLogin")->isChecked(), ticked);
     menu->close();
 }
 
 void TestLoginMenu::failureLeavesTickAndEntry()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
     // A file where the autostart folder should be: no entry can be written
@@ -135,11 +135,11 @@ void TestLoginMenu::failureLeavesTickAndEntry()
     writeFile(QDir(fx.dir.path()).filePath("config/autostart"), "not a folder");
 
     QMenu *menu = openPageMenu(mf);
-    clickItem(menu, mf.StartAtLogin);
+    clickItem(menu, control<QAction>(mf, "StartAtLogin"));
     const QStringList errors = fx.prompter.errors();
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains("autostart") && errors[0].contains("Not a directory"), qPrintable(errors[0]));
-    QVERIFY(!mf.StartAtLogin->isChecked());
+    QVERIFY(!control<QAction>(mf, "StartAtLogin")->isChecked());
     QCOMPARE(readFile(QDir(fx.dir.path()).filePath("config/autostart")), QByteArray("not a folder"));
 }
 
@@ -149,7 +149,7 @@ void TestLoginMenu::tickKeepsTheUsersEntry()
 {
     AppFixture fx;
     fx.programPath = QStringLiteral("/usr/bin/quillday");
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
     const QByteArray head = "# mine\n[Desktop Entry]\nType=Application\nName=Quillday\nName[de]=Quillday-Erinnerung\n"
@@ -158,18 +158,18 @@ void TestLoginMenu::tickKeepsTheUsersEntry()
     writeFile(entryOf(fx), head + "Hidden=true\n");
 
     QMenu *menu = openPageMenu(mf);
-    QVERIFY(!mf.StartAtLogin->isChecked());
-    clickItem(menu, mf.StartAtLogin);
+    QVERIFY(!control<QAction>(mf, "StartAtLogin")->isChecked());
+    clickItem(menu, control<QAction>(mf, "StartAtLogin"));
     QVERIFY(fx.prompter.shown.empty());
     QCOMPARE(readFile(entryOf(fx)), head + "Hidden=false\n");
 
     openPageMenu(mf);
-    QVERIFY(mf.StartAtLogin->isChecked());
-    clickItem(menu, mf.StartAtLogin);
+    QVERIFY(control<QAction>(mf, "StartAtLogin")->isChecked());
+    clickItem(menu, control<QAction>(mf, "StartAtLogin"));
     QVERIFY(fx.prompter.shown.empty());
     QCOMPARE(readFile(entryOf(fx)), head + "Hidden=true\n");
     openPageMenu(mf);
-    QVERIFY(!mf.StartAtLogin->isChecked());
+    QVERIFY(!control<QAction>(mf, "StartAtLogin")->isChecked());
     menu->close();
 }
 

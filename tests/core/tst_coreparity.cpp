@@ -79,19 +79,19 @@ void TestCoreParity::coreAloneMatchesTheWindow()
     AppFixture fx;
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         fx.putFile(it.key(), it.value());
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     const QStringList startErrors = fx.prompter.errors();
     QByteArray windowOutput;
     for (QDate d : Dates) {
         fx.prompter.clear();
-        mf.Cal->setDate(d);
+        control<MonthCal>(mf, "Cal")->setDate(d);
         windowOutput += d.toString(Qt::ISODate).toUtf8() + ":";
-        for (const QString &text : mf.session().day().dueTexts())
+        for (const QString &text : fx.session().day().dueTexts())
             windowOutput += " [" + text.toUtf8() + "]";
         windowOutput += fx.prompter.errors().isEmpty() ? "\n" : " (stopped)\n";
     }
     fx.prompter.clear();
-    QVERIFY(guarded(fx.prompter, [&] { mf.PrepExit(); }));
+    QVERIFY(guarded(fx.prompter, [&] { quitByMenu(mf); }));
     fx.stop();
 
     // An error stops both at the same step with the same text.

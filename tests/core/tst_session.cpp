@@ -298,7 +298,7 @@ void TestSession::failedSaveLeavesTheListAsTheFileHoldsIt()
         else if (edit == "remove message")
             session->remove(0);
         else if (edit == "add scheme")
-            session->addScheme(QStringLiteral("Mine"), Appearance());
+            session->addScheme(QStringLiteral("Mine"));
         else
             session->removeScheme(1);
     };

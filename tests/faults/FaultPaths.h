@@ -120,7 +120,7 @@ public:
 
     // What the target holds before the action; the action changes it by a line at most.
     QByteArray targetBytes() const { return m_files.value(m_target); }
-    TMF &mf() { return *fx.mf(); }
+    MainWindow &mf() { return *fx.window(); }
 
     // Puts the files into folder, starts the program and gets the action's
     // input ready, up to the click that writes.
@@ -130,27 +130,27 @@ public:
         for (auto it = m_files.cbegin(); it != m_files.cend(); ++it)
             fx.putFile(it.key(), it.value());
         fx.clock.set(QDateTime(Today, QTime(9, 0, 0)));
-        TMF &w = fx.start();
+        MainWindow &w = fx.start();
         QVERIFY(fx.prompter.errors().isEmpty());
-        m_raw = w.session().messages().lines().toStringList();
-        m_schemes = w.session().schemes().lines();
-        TAF *af = fx.af();
+        m_raw = fx.session().messages().lines().toStringList();
+        m_schemes = fx.session().schemes().lines();
+        MessageDialog *af = fx.dialog();
         switch (m_path) {
         case Path::AddMessage:
         case Path::ChangeMessage:
             showAddRem(w);
             if (m_path == Path::ChangeMessage) {
                 clickRow(w, 1);
-                click(w.ChangeM);
+                click(control<QPushButton>(w, "ChangeM"));
             } else {
-                click(w.AddM);
+                click(control<QPushButton>(w, "AddM"));
             }
             checkOpen(fx, m_path == Path::ChangeMessage ? QStringLiteral("Change a message") : QStringLiteral("Add a message"));
-            clickDay(af->ACal, Picked.day());
-            click(af->Weekly);
-            af->MessIn->selectAll();
-            QTest::keyClicks(af->MessIn, Typed);
-            QCOMPARE(af->ACal->date(), Picked);
+            clickDay(control<MonthCal>(af, "ACal"), Picked.day());
+            click(control<QRadioButton>(af, "Weekly"));
+            control<QLineEdit>(af, "MessIn")->selectAll();
+            QTest::keyClicks(control<QLineEdit>(af, "MessIn"), Typed);
+            QCOMPARE(control<MonthCal>(af, "ACal")->date(), Picked);
             break;
         case Path::RemoveMessage:
             showAddRem(w);
@@ -158,29 +158,30 @@ public:
             break;
         case Path::AddScheme:
             w.show();
-            w.Page->setCurrentWidget(w.PrefsTab);
+            control<QTabWidget>(w, "Page")->setCurrentWidget(control<QWidget>(w, "PrefsTab"));
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             break;
         case Path::RemoveScheme: {
             w.show();
-            w.Page->setCurrentWidget(w.PrefsTab);
+            control<QTabWidget>(w, "Page")->setCurrentWidget(control<QWidget>(w, "PrefsTab"));
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QListWidgetItem *item = w.SList->item(1);
+            QListWidgetItem *item = control<QListWidget>(w, "SList")->item(1);
             QVERIFY(item);
-            QTest::mouseClick(w.SList->viewport(), Qt::LeftButton, {}, w.SList->visualItemRect(item).center());
+            QTest::mouseClick(control<QListWidget>(w, "SList")->viewport(), Qt::LeftButton, {},
+                              control<QListWidget>(w, "SList")->visualItemRect(item).center());
             QVERIFY(item->isSelected());
             break;
         }
         case Path::Quit:
         case Path::Close:
             w.show();
-            w.Page->setCurrentWidget(w.PrefsTab);
+            control<QTabWidget>(w, "Page")->setCurrentWidget(control<QWidget>(w, "PrefsTab"));
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             // Settings and a jotter line that only the quit saves.
-            click(w.Clock);
-            QVERIFY(w.Clock->isChecked());
-            w.Jot->moveCursor(QTextCursor::End);
-            QTest::keyClicks(w.Jot, Jotted);
+            click(control<QCheckBox>(w, "Clock"));
+            QVERIFY(control<QCheckBox>(w, "Clock")->isChecked());
+            control<QPlainTextEdit>(w, "Jot")->moveCursor(QTextCursor::End);
+            QTest::keyClicks(control<QPlainTextEdit>(w, "Jot"), Jotted);
             break;
         }
     }
@@ -188,23 +189,21 @@ public:
     // The click that writes, as the user gives it.
     void act()
     {
-        TMF &w = mf();
+        MainWindow &w = mf();
         switch (m_path) {
         case Path::AddMessage:
-        case Path::ChangeMessage:
-            click(fx.af()->OKBut);
-            break;
+        case Path::ChangeMessage: click(control<QPushButton>(fx.dialog(), "OKBut")); break;
         case Path::RemoveMessage:
             fx.prompter.answerAsk(true);
-            click(w.RemoveM);
+            click(control<QPushButton>(w, "RemoveM"));
             break;
         case Path::AddScheme:
             fx.prompter.answerInput(SchemeName);
-            click(w.AddSch);
+            click(control<QPushButton>(w, "AddSch"));
             break;
         case Path::RemoveScheme:
             fx.prompter.answerAsk(true);
-            click(w.RemSch);
+            click(control<QPushButton>(w, "RemSch"));
             break;
         case Path::Quit:
             QTest::keyClick(&w, Qt::Key_Escape);
@@ -249,49 +248,48 @@ public:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
         QCOMPARE(fx.file(m_target), m_files.value(m_target));
 
-        TMF &w = mf();
-        TAF *af = fx.af();
-        QCOMPARE(w.session().messages().lines().toStringList(), m_raw);
-        QCOMPARE(w.session().messages().count(), int(m_raw.size()));
-        QCOMPARE(w.session().schemes().lines(), m_schemes);
-        QCOMPARE(w.session().schemes().count(), int(m_schemes.size()));
+        MainWindow &w = mf();
+        MessageDialog *af = fx.dialog();
+        QCOMPARE(fx.session().messages().lines().toStringList(), m_raw);
+        QCOMPARE(fx.session().messages().count(), int(m_raw.size()));
+        QCOMPARE(fx.session().schemes().lines(), m_schemes);
+        QCOMPARE(fx.session().schemes().count(), int(m_schemes.size()));
         switch (m_path) {
         case Path::AddMessage:
         case Path::ChangeMessage:
             QVERIFY(af->isVisible());
             QVERIFY(w.isHidden());
-            QCOMPARE(af->MessIn->text(), Typed);
-            QCOMPARE(af->ACal->date(), Picked);
-            QVERIFY(af->Weekly->isChecked());
+            QCOMPARE(control<QLineEdit>(af, "MessIn")->text(), Typed);
+            QCOMPARE(control<MonthCal>(af, "ACal")->date(), Picked);
+            QVERIFY(control<QRadioButton>(af, "Weekly")->isChecked());
             QVERIFY(fx.session().editing());
             QCOMPARE(fx.session().editedLine(), m_path == Path::ChangeMessage ? std::optional<int>(1) : std::nullopt);
             break;
         case Path::RemoveMessage:
-            QCOMPARE(w.AMList->model()->rowCount(), int(m_raw.size()));
-            QCOMPARE(w.selectedRecord(), 1);
+            QCOMPARE(control<QListView>(w, "AMList")->model()->rowCount(), int(m_raw.size()));
+            QCOMPARE(selectedRawLine(w), 1);
             break;
-        case Path::AddScheme:
-            QCOMPARE(w.SList->count(), int(m_schemes.size()));
-            break;
+        case Path::AddScheme: QCOMPARE(control<QListWidget>(w, "SList")->count(), int(m_schemes.size())); break;
         case Path::RemoveScheme: {
             // The list shows every scheme still, the one to remove selected.
             QStringList names;
-            for (int i = 0; i < w.SList->count(); ++i)
-                names << w.SList->item(i)->text();
+            for (int i = 0; i < control<QListWidget>(w, "SList")->count(); ++i)
+                names << control<QListWidget>(w, "SList")->item(i)->text();
             QStringList expected;
             for (const QString &line : m_schemes)
                 expected << schemeName(line);
             QCOMPARE(names, expected);
-            QCOMPARE(w.SList->selectedItems().size(), 1);
-            QCOMPARE(w.SList->row(w.SList->selectedItems().first()), 1);
+            QCOMPARE(control<QListWidget>(w, "SList")->selectedItems().size(), 1);
+            QCOMPARE(control<QListWidget>(w, "SList")->row(control<QListWidget>(w, "SList")->selectedItems().first()),
+                     1);
             break;
         }
         case Path::Quit:
         case Path::Close:
             QCOMPARE(fx.processEnds(), 0);
             QVERIFY(w.isVisible());
-            QVERIFY(w.Clock->isChecked());
-            QCOMPARE(w.Jot->toPlainText().count(Jotted), 1);
+            QVERIFY(control<QCheckBox>(w, "Clock")->isChecked());
+            QCOMPARE(control<QPlainTextEdit>(w, "Jot")->toPlainText().count(Jotted), 1);
             break;
         }
     }
@@ -331,8 +329,8 @@ public:
             schemes.removeLast(); // after the last line end
             schemes.removeAt(1);
             QCOMPARE(fx.file(SchFileName), schemes.join('\n') + '\n');
-            QCOMPARE(mf().SList->count(), int(m_schemes.size()) - 1);
-            QVERIFY(mf().SList->selectedItems().isEmpty());
+            QCOMPARE(control<QListWidget>(mf(), "SList")->count(), int(m_schemes.size()) - 1);
+            QVERIFY(control<QListWidget>(mf(), "SList")->selectedItems().isEmpty());
             break;
         }
         case Path::Quit:
@@ -357,44 +355,46 @@ public:
     void checkReadBack()
     {
         fx.prompter.clear();
-        TMF &w = fx.start();
+        MainWindow &w = fx.start();
         QVERIFY2(fx.prompter.errors().isEmpty(), qPrintable(fx.prompter.errors().join(QLatin1Char('\n'))));
         const QString record = QString::fromLatin1(TypedRecord.chopped(2)).replace(QChar(char16_t(FieldSepByte)), QChar(FieldSep));
-        const QStringList raw = w.session().messages().lines().toStringList();
+        const QStringList raw = fx.session().messages().lines().toStringList();
         switch (m_path) {
         case Path::AddMessage:
         case Path::ChangeMessage:
             QCOMPARE(raw.count(record), 1);
-            QCOMPARE(w.session().messages().count(), int(m_messages.size()) + (m_path == Path::AddMessage ? 1 : 0));
-            QCOMPARE(w.AMList->model()->rowCount(), w.session().messages().count());
+            QCOMPARE(fx.session().messages().count(), int(m_messages.size()) + (m_path == Path::AddMessage ? 1 : 0));
+            QCOMPARE(control<QListView>(w, "AMList")->model()->rowCount(), fx.session().messages().count());
             QVERIFY(listed(w).filter(Typed).size() == 1);
             break;
         case Path::RemoveMessage:
-            QCOMPARE(w.session().messages().count(), int(m_messages.size()) - 1);
+            QCOMPARE(fx.session().messages().count(), int(m_messages.size()) - 1);
             QVERIFY(!raw.contains(m_raw.at(1)));
-            QCOMPARE(w.AMList->model()->rowCount(), w.session().messages().count());
+            QCOMPARE(control<QListView>(w, "AMList")->model()->rowCount(), fx.session().messages().count());
             break;
         case Path::AddScheme: {
-            QCOMPARE(w.session().schemes().count(), int(m_schemes.size()) + 1);
-            QCOMPARE(w.SList->item(w.SList->count() - 1)->text(), SchemeName);
-            QCOMPARE(w.SList->findItems(SchemeName, Qt::MatchExactly).size(), 1);
+            QCOMPARE(fx.session().schemes().count(), int(m_schemes.size()) + 1);
+            QCOMPARE(control<QListWidget>(w, "SList")->item(control<QListWidget>(w, "SList")->count() - 1)->text(),
+                     SchemeName);
+            QCOMPARE(control<QListWidget>(w, "SList")->findItems(SchemeName, Qt::MatchExactly).size(), 1);
             break;
         }
         case Path::RemoveScheme: {
             QStringList schemes = m_schemes;
             schemes.removeAt(1);
-            QCOMPARE(w.session().schemes().lines(), schemes);
-            QCOMPARE(w.session().schemes().count(), int(schemes.size()));
-            QCOMPARE(w.SList->findItems(schemeName(m_schemes.at(1)), Qt::MatchExactly).size(), 0);
+            QCOMPARE(fx.session().schemes().lines(), schemes);
+            QCOMPARE(fx.session().schemes().count(), int(schemes.size()));
+            QCOMPARE(control<QListWidget>(w, "SList")->findItems(schemeName(m_schemes.at(1)), Qt::MatchExactly).size(),
+                     0);
             break;
         }
         case Path::Quit:
         case Path::Close:
-            QVERIFY(w.Clock->isChecked());
-            QCOMPARE(w.Jot->toPlainText().count(Jotted), 1);
-            QCOMPARE(w.RunDisp->text(), QStringLiteral("You have loaded Quillday 7 times."));
-            QCOMPARE(w.session().messages().count(), int(m_messages.size()));
-            QCOMPARE(w.session().schemes().lines(), m_schemes);
+            QVERIFY(control<QCheckBox>(w, "Clock")->isChecked());
+            QCOMPARE(control<QPlainTextEdit>(w, "Jot")->toPlainText().count(Jotted), 1);
+            QCOMPARE(control<QLabel>(w, "RunDisp")->text(), QStringLiteral("You have loaded Quillday 7 times."));
+            QCOMPARE(fx.session().messages().count(), int(m_messages.size()));
+            QCOMPARE(fx.session().schemes().lines(), m_schemes);
             break;
         }
     }

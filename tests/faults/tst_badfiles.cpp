@@ -235,17 +235,17 @@ void TestBadFiles::loadThenQuit()
 
     AppFixture fx;
     fx.putFile(name, file);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QCOMPARE(fx.prompter.errors(), errors);
     if (lines >= 0)
-        QCOMPARE(name == MessFileName ? mf.session().messages().count() : mf.session().schemes().count(), lines);
+        QCOMPARE(name == MessFileName ? fx.session().messages().count() : fx.session().schemes().count(), lines);
     if (name == SchFileName)
-        QCOMPARE(mf.SList->count(), lines);
+        QCOMPARE(control<QListWidget>(mf, "SList")->count(), lines);
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
 
     fx.prompter.clear();
-    QTest::keyClick(mf.Page, Qt::Key_Escape);
+    QTest::keyClick(control<QTabWidget>(mf, "Page"), Qt::Key_Escape);
     QCOMPARE(fx.prompter.errors(), QStringList{});
     QCOMPARE(fx.processEnds(), 1);
     QD_COMPARE_BYTES(fx.file(name), written);
@@ -259,28 +259,28 @@ void TestBadFiles::changedListKeepsWhatFollowsCtrlZ()
     AppFixture fx;
     fx.putFile(MessFileName, rec("D", "a") + tail);
     fx.putFile(SchFileName, scheme("One") + "\r\n" + tail);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
-    QCOMPARE(mf.session().messages().count(), 1);
+    QCOMPARE(fx.session().messages().count(), 1);
 
-    mf.Page->setCurrentWidget(mf.AddRemTab);
-    mf.AddM->click();
-    fx.af()->MessIn->setText(QStringLiteral("new"));
-    fx.af()->OKBut->click();
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "AddRemTab"));
+    control<QPushButton>(mf, "AddM")->click();
+    control<QLineEdit>(fx.dialog(), "MessIn")->setText(QStringLiteral("new"));
+    control<QPushButton>(fx.dialog(), "OKBut")->click();
     fx.prompter.answerInput(QStringLiteral("Two"));
-    mf.AddSch->click();
+    control<QPushButton>(mf, "AddSch")->click();
     QCOMPARE(fx.prompter.errors(), QStringList{});
 
     const QByteArray messages = fx.file(MessFileName);
     QVERIFY2(messages.startsWith(rec("D", "a")) && messages.endsWith("new\r\n" + tail), messages.constData());
-    QCOMPARE(mf.session().messages().count(), 2);
+    QCOMPARE(fx.session().messages().count(), 2);
     const QByteArray schemes = fx.file(SchFileName);
     QVERIFY2(schemes.startsWith(scheme("One") + "\r\nTwo") && schemes.endsWith("\r\n" + tail), schemes.constData());
-    QCOMPARE(mf.session().schemes().count(), 2);
+    QCOMPARE(fx.session().schemes().count(), 2);
 
     // And the quit changes neither again.
-    QTest::keyClick(mf.Page, Qt::Key_Escape);
+    QTest::keyClick(control<QTabWidget>(mf, "Page"), Qt::Key_Escape);
     QCOMPARE(fx.file(MessFileName), messages);
     QCOMPARE(fx.file(SchFileName), schemes);
 }

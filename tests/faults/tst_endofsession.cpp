@@ -41,15 +41,15 @@ void TestEndOfSession::everyOtherFileIsSaved()
     fx.putFile(PrefFileName, linesOf({"RunTimes", "6"}));
     fx.putFile(JotFileName, "notes\r\n");
     fx.putFile(SchFileName, defaultSchemeFile());
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(fx.prompter.errors().isEmpty());
-    mf.Jot->setPlainText(QStringLiteral("typed before the logout"));
+    control<QPlainTextEdit>(mf, "Jot")->setPlainText(QStringLiteral("typed before the logout"));
     const QByteArray before = fx.file(target);
 
     Immutable locked(fx.path(target));
     if (!locked.isSet())
         QD_CANNOT_RUN(("cannot set the immutable flag here: " + locked.error()).toLocal8Bit());
-    QVERIFY(!guarded(fx.prompter, [&] { mf.EndOfSession(); }));
+    QVERIFY(!guarded(fx.prompter, [&] { mf.endOfSession(); }));
 
     // One box, naming the file and the system's reason; the program stays.
     const QStringList errors = fx.prompter.errors();
@@ -70,7 +70,7 @@ void TestEndOfSession::everyOtherFileIsSaved()
     // too and ends the program.
     QVERIFY(locked.lift());
     fx.prompter.clear();
-    QVERIFY(guarded(fx.prompter, [&] { mf.EndOfSession(); }));
+    QVERIFY(guarded(fx.prompter, [&] { mf.endOfSession(); }));
     QCOMPARE(fx.processEnds(), 1);
     if (target == JotFileName)
         QCOMPARE(fx.file(JotFileName), QByteArray("typed before the logout\r\n"));

@@ -218,15 +218,16 @@ void TestFaultGaps::missingAtStart()
     // The start: one error box for the file it could not create, nothing
     // written, and what came before it loaded.
     fx.clock.set(QDateTime(Today, QTime(9, 0, 0)));
-    TMF &w = fx.start();
+    MainWindow &w = fx.start();
     QD_CHECKED(checkOneError(fx.prompter.errors(), reason, fx.path(failing)));
     QVERIFY2(FolderSnapshot::take(folder) == before, qPrintable(FolderSnapshot::take(folder).differencesFrom(before)));
-    QCOMPARE(w.session().messages().count(), loaded.contains(MessFileName) ? int(messageLines(300).size()) : 0);
-    QCOMPARE(w.RunDisp->text(), loaded.contains(PrefFileName) ? QStringLiteral("You have loaded Quillday 6 times.")
-                                                              : QStringLiteral("RunDisp"));
+    QCOMPARE(fx.session().messages().count(), loaded.contains(MessFileName) ? int(messageLines(300).size()) : 0);
+    QCOMPARE(control<QLabel>(w, "RunDisp")->text(),
+             loaded.contains(PrefFileName) ? QStringLiteral("You have loaded Quillday 6 times.")
+                                           : QStringLiteral("RunDisp"));
     if (!loaded.contains(JotFileName))
-        QCOMPARE(w.Jot->toPlainText(), QString());
-    QCOMPARE(w.session().schemes().count(), 0); // the schemes come last
+        QCOMPARE(control<QPlainTextEdit>(w, "Jot")->toPlainText(), QString());
+    QCOMPARE(fx.session().schemes().count(), 0); // the schemes come last
 
     // The quit while the condition lasts: with nothing read it writes
     // nothing and ends; else its first write fails and it stays.
@@ -279,18 +280,21 @@ void TestFaultGaps::missingAtStart()
     // The next start creates the missing files with their first contents
     // and leaves the others alone.
     fx.prompter.clear();
-    TMF &next = fx.start();
+    MainWindow &next = fx.start();
     QVERIFY2(fx.prompter.errors().isEmpty(), qPrintable(fx.prompter.errors().join(QLatin1Char('\n'))));
     const QMap<QString, QByteArray> defaults = defaultFiles();
     for (const QString &name : quitOrder())
         QCOMPARE(fx.file(name), missing.contains(name) ? defaults.value(name) : afterQuit.value(name));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
-    QCOMPARE(next.session().messages().count(), missing.contains(MessFileName) ? 1 : int(messageLines(300).size()));
-    QCOMPARE(next.session().schemes().count(), missing.contains(SchFileName) ? 3 : int(earlier.value(SchFileName).count("\r\n")));
+    QCOMPARE(fx.session().messages().count(), missing.contains(MessFileName) ? 1 : int(messageLines(300).size()));
+    QCOMPARE(fx.session().schemes().count(),
+             missing.contains(SchFileName) ? 3 : int(earlier.value(SchFileName).count("\r\n")));
     if (missing.contains(PrefFileName))
-        QCOMPARE(next.RunDisp->text(), QStringLiteral("You have loaded Quillday 1 times."));
+        QCOMPARE(control<QLabel>(next, "RunDisp")->text(), QStringLiteral("You have loaded Quillday 1 times."));
     if (missing.contains(JotFileName))
-        QVERIFY(next.Jot->toPlainText().startsWith(QStringLiteral("Welcome to Quillday v3.20\n")));
+        QVERIFY(control<QPlainTextEdit>(next, "Jot")
+                    ->toPlainText()
+                    .startsWith(QStringLiteral("Welcome to Quillday v3.20\n")));
 }
 
 void TestFaultGaps::removeScheme_data()

@@ -81,8 +81,8 @@ int runAction(int argc, char *argv[])
     const QString action = qEnvironmentVariable(ActionVar);
     AppFixture fx;
     fx.useFolder(qEnvironmentVariable(FolderVar));
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
     mf.show();
     // Later than the run that made the files, so the preferences change.
     fx.clock.set(QDateTime(QDate(2026, 12, 21), QTime(18, 5, 0)));
@@ -94,20 +94,20 @@ int runAction(int argc, char *argv[])
         return 4;
     mark("\n@@SWEEP-BEGIN@@\n");
     if (action == "add") {
-        mf.Page->setCurrentWidget(mf.AddRemTab);
-        mf.AddM->click();
-        af->MessIn->setText(QStringLiteral("swept line"));
-        af->OKBut->click();
+        control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "AddRemTab"));
+        control<QPushButton>(mf, "AddM")->click();
+        control<QLineEdit>(af, "MessIn")->setText(QStringLiteral("swept line"));
+        control<QPushButton>(af, "OKBut")->click();
     } else if (action == "remove") {
-        mf.Page->setCurrentWidget(mf.AddRemTab);
-        mf.AMList->setCurrentIndex(mf.AMList->model()->index(0, 0));
+        control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "AddRemTab"));
+        control<QListView>(mf, "AMList")->setCurrentIndex(control<QListView>(mf, "AMList")->model()->index(0, 0));
         fx.prompter.answerAsk(true);
-        mf.RemoveM->click();
+        control<QPushButton>(mf, "RemoveM")->click();
     } else if (action == "scheme") {
         fx.prompter.answerInput(QStringLiteral("Swept"));
-        mf.AddSch->click();
+        control<QPushButton>(mf, "AddSch")->click();
     } else if (action == "quit") {
-        mf.Jot->appendPlainText(QStringLiteral("typed before the quit"));
+        control<QPlainTextEdit>(mf, "Jot")->appendPlainText(QStringLiteral("typed before the quit"));
         QTest::keyClick(&mf, Qt::Key_Escape);
     }
     mark("\n@@SWEEP-END@@\n");
@@ -139,11 +139,11 @@ void makeSeed(const QString &folder)
     writeFile(QDir(folder).filePath(MessFileName), messages);
     AppFixture fx;
     fx.useFolder(folder);
-    TMF &mf = fx.start();
-    mf.Jot->setPlainText(QStringLiteral("a note\nanother note"));
+    MainWindow &mf = fx.start();
+    control<QPlainTextEdit>(mf, "Jot")->setPlainText(QStringLiteral("a note\nanother note"));
     fx.prompter.answerInput(QStringLiteral("Dawn"));
-    mf.AddSch->click();
-    mf.PrepExit();
+    control<QPushButton>(mf, "AddSch")->click();
+    quitByMenu(mf);
     fx.stop();
 }
 

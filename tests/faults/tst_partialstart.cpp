@@ -108,13 +108,13 @@ void startFailQuit(const QString &folder, const QString &error)
 {
     AppFixture fx;
     fx.useFolder(folder);
-    TMF &mf = fx.start({QStringLiteral("/QNM")});
-    QVERIFY2(!mf.endedAtStart(), "the command line ran after a failed step");
+    MainWindow &mf = fx.start({QStringLiteral("/QNM")});
+    QVERIFY2(!fx.endedAtStart(), "the command line ran after a failed step");
     QCOMPARE(fx.prompter.errors(), QStringList{error});
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
     fx.prompter.clear();
-    QTest::keyClick(mf.Page, Qt::Key_Escape);
+    QTest::keyClick(control<QTabWidget>(mf, "Page"), Qt::Key_Escape);
     QCOMPARE(fx.prompter.errors(), QStringList{});
     QCOMPARE(fx.processEnds(), 1);
 }

@@ -1,6 +1,7 @@
 // The about scroller and the texts of the Information page, with the tick
 // handler driven directly instead of by the timer.
 #include "AppFixture.h"
+#include "ScrollText.h"
 #include "TestMain.h"
 
 #include <QFrame>
@@ -23,7 +24,11 @@ struct Wrap {
     bool operator==(const Wrap &o) const { return tick == o.tick && label == o.label && line == o.line; }
 };
 
-QList<QLabel *> labels(TMF &mf) { return {mf.Line1, mf.Line2, mf.Line3, mf.Line4, mf.Line5}; }
+QList<QLabel *> labels(MainWindow &mf)
+{
+    return {control<QLabel>(mf, "Line1"), control<QLabel>(mf, "Line2"), control<QLabel>(mf, "Line3"),
+            control<QLabel>(mf, "Line4"), control<QLabel>(mf, "Line5")};
+}
 
 struct Snapshot {
     QList<int> tops;
@@ -32,23 +37,23 @@ struct Snapshot {
     bool operator==(const Snapshot &o) const { return tops == o.tops && texts == o.texts && counter == o.counter; }
 };
 
-Snapshot snapshot(TMF &mf)
+Snapshot snapshot(MainWindow &mf)
 {
     Snapshot s;
     for (QLabel *l : labels(mf)) {
         s.tops << l->y();
         s.texts << l->text();
     }
-    s.counter = mf.CurLine->text();
+    s.counter = control<QLineEdit>(mf, "CurLine")->text();
     return s;
 }
 
 // Ticks until some label wraps; returns that label, or -1 after many ticks.
-int tickToNextWrap(TMF &mf, int limit = 100)
+int tickToNextWrap(MainWindow &mf, int limit = 100)
 {
     for (int i = 0; i < limit; ++i) {
         const Snapshot before = snapshot(mf);
-        mf.ScrollTimerTimer();
+        fire(mf, "ScrollTimer");
         const Snapshot after = snapshot(mf);
         for (int l = 0; l < 5; ++l)
             if (after.tops[l] > before.tops[l])
@@ -57,10 +62,10 @@ int tickToNextWrap(TMF &mf, int limit = 100)
     return -1;
 }
 
-void showInfoPage(TMF &mf)
+void showInfoPage(MainWindow &mf)
 {
     mf.show();
-    mf.Page->setCurrentWidget(mf.InfoTab);
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "InfoTab"));
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
 }
 
@@ -85,9 +90,7 @@ private slots:
 
 void TestScroller::scrollTextShape()
 {
-    AppFixture fx;
-    TMF &mf = fx.start();
-    const QStringList &s = mf.ScrMem;
+    const QStringList s = scrollText();
     QCOMPARE(s.size(), 68);
     QCOMPARE(s[0], QString());
     QVERIFY(!s[1].isEmpty());
@@ -103,28 +106,30 @@ void TestScroller::scrollTextShape()
 void TestScroller::acknowledgementsAndParameters()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
-    QCOMPARE(mf.PageControl1->currentWidget(), mf.AboutQD);
-    const QStringList beta = mf.BetaMem->toPlainText().split(QLatin1Char('\n'));
+    MainWindow &mf = fx.start();
+    QCOMPARE(control<QTabWidget>(mf, "PageControl1")->currentWidget(), control<QWidget>(mf, "AboutQD"));
+    const QStringList beta = control<QPlainTextEdit>(mf, "BetaMem")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(beta.size(), 11);
     for (int i = 0; i < 11; ++i)
         QCOMPARE(beta[i].isEmpty(), i == 3 || i == 7 || i == 9);
     // The licence is named where the user reads about the program.
-    QVERIFY2(mf.BetaMem->toPlainText().contains(
-                 QStringLiteral("GNU General Public License, version 3 or later")),
-             qPrintable(mf.BetaMem->toPlainText()));
-    QCOMPARE(mf.InfMem->toPlainText(), QStringLiteral("Accepted parameters:\n/P\tIf already run today, quit\n"
-                                                      "/QNM\tIf no messages for today,\n\tquit"));
+    QVERIFY2(control<QPlainTextEdit>(mf, "BetaMem")
+                 ->toPlainText()
+                 .contains(QStringLiteral("GNU General Public License, version 3 or later")),
+             qPrintable(control<QPlainTextEdit>(mf, "BetaMem")->toPlainText()));
+    QCOMPARE(control<QPlainTextEdit>(mf, "InfMem")->toPlainText(),
+             QStringLiteral("Accepted parameters:\n/P\tIf already run today, quit\n"
+                            "/QNM\tIf no messages for today,\n\tquit"));
 }
 
 void TestScroller::startsStoppedAndEmpty()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
-    QVERIFY(!mf.ScrollTimer->isActive());
-    QCOMPARE(mf.ScrollTimer->interval(), 200);
-    QCOMPARE(mf.StartScroll->text(), QStringLiteral("&Start"));
-    QVERIFY(mf.CurLine->isHidden());
+    MainWindow &mf = fx.start();
+    QVERIFY(!control<QTimer>(mf, "ScrollTimer")->isActive());
+    QCOMPARE(control<QTimer>(mf, "ScrollTimer")->interval(), 200);
+    QCOMPARE(control<QPushButton>(mf, "StartScroll")->text(), QStringLiteral("&Start"));
+    QVERIFY(control<QLineEdit>(mf, "CurLine")->isHidden());
     const Snapshot s = snapshot(mf);
     QCOMPARE(s.tops, (QList<int>{0, 16, 32, 48, 64}));
     QCOMPARE(s.texts, QStringList(5, QString()));
@@ -151,18 +156,18 @@ void TestScroller::firstWraps()
     QFETCH(int, label);
     QFETCH(int, line);
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     showInfoPage(mf);
     QLabel *l = labels(mf)[label];
     for (int t = 1; t < tick; ++t)
-        mf.ScrollTimerTimer();
+        fire(mf, "ScrollTimer");
     // One tick before: still above the wrap, its bottom edge at or below 0.
     QVERIFY(l->y() + l->height() >= 0);
-    QCOMPARE(mf.CurLine->text(), QString::number(line - 1));
-    mf.ScrollTimerTimer();
+    QCOMPARE(control<QLineEdit>(mf, "CurLine")->text(), QString::number(line - 1));
+    fire(mf, "ScrollTimer");
     QCOMPARE(l->y(), 65);
-    QCOMPARE(l->text(), mf.ScrMem[line]);
-    QCOMPARE(mf.CurLine->text(), QString::number(line));
+    QCOMPARE(l->text(), scrollText()[line]);
+    QCOMPARE(control<QLineEdit>(mf, "CurLine")->text(), QString::number(line));
 }
 
 // Over three turns of the text every wrap comes on its tick with the next
@@ -170,7 +175,7 @@ void TestScroller::firstWraps()
 void TestScroller::wholeCycle()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QList<Wrap> want;
     {
         QList<Wrap> events;
@@ -188,13 +193,13 @@ void TestScroller::wholeCycle()
     QList<Wrap> got;
     for (int t = 1; t <= want.last().tick; ++t) {
         const Snapshot before = snapshot(mf);
-        mf.ScrollTimerTimer();
+        fire(mf, "ScrollTimer");
         const Snapshot after = snapshot(mf);
         for (int l = 0; l < 5; ++l) {
             if (after.tops[l] > before.tops[l]) {
                 QCOMPARE(after.tops[l], 65);
                 const int n = after.counter.toInt();
-                QCOMPARE(after.texts[l], mf.ScrMem[n]);
+                QCOMPARE(after.texts[l], scrollText()[n]);
                 got.append({t, l, n});
             } else {
                 QCOMPARE(after.tops[l], before.tops[l] - 2);
@@ -212,53 +217,53 @@ void TestScroller::wholeCycle()
 void TestScroller::endMarkShowsLineZero()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
-    mf.CurLine->setText(QStringLiteral("62"));
+    MainWindow &mf = fx.start();
+    control<QLineEdit>(mf, "CurLine")->setText(QStringLiteral("62"));
     QStringList shown, counters;
     for (int i = 0; i < 6; ++i) {
         const int l = tickToNextWrap(mf);
         QVERIFY(l >= 0);
         shown << labels(mf)[l]->text();
-        counters << mf.CurLine->text();
+        counters << control<QLineEdit>(mf, "CurLine")->text();
     }
     QCOMPARE(counters, (QStringList{"63", "64", "65", "66", "0", "1"}));
-    QCOMPARE(shown, (QStringList{mf.ScrMem[63], {}, {}, {}, {}, mf.ScrMem[1]}));
+    QCOMPARE(shown, (QStringList{scrollText()[63], {}, {}, {}, {}, scrollText()[1]}));
     QVERIFY(!shown[0].isEmpty());
 }
 
 void TestScroller::stopAndStartResume()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     showInfoPage(mf);
     for (int t = 0; t < 20; ++t)
-        mf.ScrollTimerTimer();
+        fire(mf, "ScrollTimer");
     const Snapshot at20 = snapshot(mf);
     QCOMPARE(at20.counter, QStringLiteral("2"));
 
-    QTest::mouseClick(mf.StartScroll, Qt::LeftButton);
-    QVERIFY(mf.ScrollTimer->isActive());
-    QCOMPARE(mf.StartScroll->text(), QStringLiteral("&Stop"));
+    QTest::mouseClick(control<QPushButton>(mf, "StartScroll"), Qt::LeftButton);
+    QVERIFY(control<QTimer>(mf, "ScrollTimer")->isActive());
+    QCOMPARE(control<QPushButton>(mf, "StartScroll")->text(), QStringLiteral("&Stop"));
     QVERIFY(snapshot(mf) == at20);
 
-    QTest::mouseClick(mf.StartScroll, Qt::LeftButton);
-    QVERIFY(!mf.ScrollTimer->isActive());
-    QCOMPARE(mf.StartScroll->text(), QStringLiteral("&Start"));
+    QTest::mouseClick(control<QPushButton>(mf, "StartScroll"), Qt::LeftButton);
+    QVERIFY(!control<QTimer>(mf, "ScrollTimer")->isActive());
+    QCOMPARE(control<QPushButton>(mf, "StartScroll")->text(), QStringLiteral("&Start"));
     QVERIFY(snapshot(mf) == at20);
 
     // Running on from where it stood: Line3 wraps on tick 25 with line 3.
     for (int t = 21; t <= 25; ++t)
-        mf.ScrollTimerTimer();
-    QCOMPARE(mf.Line3->y(), 65);
-    QCOMPARE(mf.Line3->text(), mf.ScrMem[3]);
-    QCOMPARE(mf.CurLine->text(), QStringLiteral("3"));
+        fire(mf, "ScrollTimer");
+    QCOMPARE(control<QLabel>(mf, "Line3")->y(), 65);
+    QCOMPARE(control<QLabel>(mf, "Line3")->text(), scrollText()[3]);
+    QCOMPARE(control<QLineEdit>(mf, "CurLine")->text(), QStringLiteral("3"));
 
     // Another page does not stop it; only the button does.
-    QTest::mouseClick(mf.StartScroll, Qt::LeftButton);
-    mf.Page->setCurrentWidget(mf.Today);
-    QVERIFY(mf.ScrollTimer->isActive());
-    mf.StartScrollClick();
-    QVERIFY(!mf.ScrollTimer->isActive());
+    QTest::mouseClick(control<QPushButton>(mf, "StartScroll"), Qt::LeftButton);
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "Today"));
+    QVERIFY(control<QTimer>(mf, "ScrollTimer")->isActive());
+    control<QPushButton>(mf, "StartScroll")->click();
+    QVERIFY(!control<QTimer>(mf, "ScrollTimer")->isActive());
 }
 
 // Pending events run after the move and before the wrap; a Stop clicked
@@ -266,48 +271,49 @@ void TestScroller::stopAndStartResume()
 void TestScroller::pendingEventsRunMidTick()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     showInfoPage(mf);
-    QTest::mouseClick(mf.StartScroll, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "StartScroll"), Qt::LeftButton);
     for (int t = 1; t < 9; ++t)
-        mf.ScrollTimerTimer();
+        fire(mf, "ScrollTimer");
 
     int seenTop = 0;
     QString seenCounter;
     QMetaObject::invokeMethod(
         &mf,
         [&] {
-            seenTop = mf.Line1->y();
-            seenCounter = mf.CurLine->text();
-            QTest::mouseClick(mf.StartScroll, Qt::LeftButton);
+            seenTop = control<QLabel>(mf, "Line1")->y();
+            seenCounter = control<QLineEdit>(mf, "CurLine")->text();
+            QTest::mouseClick(control<QPushButton>(mf, "StartScroll"), Qt::LeftButton);
         },
         Qt::QueuedConnection);
-    mf.ScrollTimerTimer();
+    fire(mf, "ScrollTimer");
 
     QCOMPARE(seenTop, -18);
     QCOMPARE(seenCounter, QStringLiteral("0"));
-    QVERIFY(!mf.ScrollTimer->isActive());
-    QCOMPARE(mf.StartScroll->text(), QStringLiteral("&Start"));
-    QCOMPARE(mf.Line1->y(), 65);
-    QCOMPARE(mf.Line1->text(), mf.ScrMem[1]);
-    QCOMPARE(mf.CurLine->text(), QStringLiteral("1"));
+    QVERIFY(!control<QTimer>(mf, "ScrollTimer")->isActive());
+    QCOMPARE(control<QPushButton>(mf, "StartScroll")->text(), QStringLiteral("&Start"));
+    QCOMPARE(control<QLabel>(mf, "Line1")->y(), 65);
+    QCOMPARE(control<QLabel>(mf, "Line1")->text(), scrollText()[1]);
+    QCOMPARE(control<QLineEdit>(mf, "CurLine")->text(), QStringLiteral("1"));
 }
 
 void TestScroller::counterShownByDoubleClick()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QLineEdit *lineNumber = control<QLineEdit>(mf, "CurLine");
     showInfoPage(mf);
     const QPoint free(300, 40); // right of the empty labels
-    QTest::mouseDClick(mf.ScrPan, Qt::LeftButton, {}, free);
-    QVERIFY(mf.CurLine->isVisible());
-    QCOMPARE(mf.CurLine->geometry(), QRect(168, 96, 73, 24));
-    QCOMPARE(mf.CurLine->text(), QStringLiteral("0"));
+    QTest::mouseDClick(control<QFrame>(mf, "ScrPan"), Qt::LeftButton, {}, free);
+    QVERIFY(lineNumber->isVisible());
+    QCOMPARE(lineNumber->geometry(), QRect(168, 96, 73, 24));
+    QCOMPARE(lineNumber->text(), QStringLiteral("0"));
     for (int t = 1; t <= 9; ++t)
-        mf.ScrollTimerTimer();
-    QCOMPARE(mf.CurLine->text(), QStringLiteral("1"));
-    QTest::mouseDClick(mf.ScrPan, Qt::LeftButton, {}, free);
-    QVERIFY(mf.CurLine->isHidden());
+        fire(mf, "ScrollTimer");
+    QCOMPARE(lineNumber->text(), QStringLiteral("1"));
+    QTest::mouseDClick(control<QFrame>(mf, "ScrPan"), Qt::LeftButton, {}, free);
+    QVERIFY(lineNumber->isHidden());
 }
 
 // What the user types into the shown counter: 67 or more shows empty lines
@@ -334,25 +340,26 @@ void TestScroller::typedCounter()
     QFETCH(QStringList, counters);
     QFETCH(QList<int>, lines);
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QLineEdit *lineNumber = control<QLineEdit>(mf, "CurLine");
     showInfoPage(mf);
-    QTest::mouseDClick(mf.ScrPan, Qt::LeftButton, {}, QPoint(300, 40));
-    QVERIFY(mf.CurLine->isVisible());
-    mf.CurLine->setFocus();
-    mf.CurLine->selectAll();
-    QTest::keyClick(mf.CurLine, Qt::Key_Delete);
-    QTest::keyClicks(mf.CurLine, typed);
-    QCOMPARE(mf.CurLine->text(), typed);
+    QTest::mouseDClick(control<QFrame>(mf, "ScrPan"), Qt::LeftButton, {}, QPoint(300, 40));
+    QVERIFY(lineNumber->isVisible());
+    lineNumber->setFocus();
+    lineNumber->selectAll();
+    QTest::keyClick(lineNumber, Qt::Key_Delete);
+    QTest::keyClicks(lineNumber, typed);
+    QCOMPARE(lineNumber->text(), typed);
 
     // A tick that takes no line leaves the typed text as it is.
-    mf.ScrollTimerTimer();
-    QCOMPARE(mf.CurLine->text(), typed);
+    fire(mf, "ScrollTimer");
+    QCOMPARE(lineNumber->text(), typed);
 
     for (int i = 0; i < 3; ++i) {
         const int l = tickToNextWrap(mf);
         QVERIFY(l >= 0);
-        QCOMPARE(mf.CurLine->text(), counters[i]);
-        QCOMPARE(labels(mf)[l]->text(), lines[i] < 0 ? QString() : mf.ScrMem[lines[i]]);
+        QCOMPARE(lineNumber->text(), counters[i]);
+        QCOMPARE(labels(mf)[l]->text(), lines[i] < 0 ? QString() : scrollText()[lines[i]]);
     }
     QVERIFY(fx.prompter.shown.empty());
 }

@@ -72,13 +72,15 @@ void TestJotterWindow::roundTrip()
     AppFixture fx;
     if (file != "<missing>")
         fx.putFile(JotFileName, file);
-    TMF &mf = fx.start();
-    QCOMPARE(mf.Jot->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'), shown);
-    mf.PrepExit();
+    MainWindow &mf = fx.start();
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+             shown);
+    quitByMenu(mf);
     QCOMPARE(fx.file(JotFileName), saved);
     // The next start drops the empty line the save added.
-    TMF &next = fx.start();
-    QCOMPARE(next.Jot->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'), shown);
+    MainWindow &next = fx.start();
+    QCOMPARE(control<QPlainTextEdit>(next, "Jot")->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+             shown);
     QVERIFY(fx.prompter.shown.empty());
 }
 
@@ -86,27 +88,28 @@ void TestJotterWindow::typedLinesAndEmptyLines()
 {
     AppFixture fx;
     fx.putFile(JotFileName, QByteArray());
-    TMF &mf = fx.start();
-    QCOMPARE(mf.Jot->toPlainText(), QString());
-    mf.Jot->setFocus();
-    QTest::keyClicks(mf.Jot, "one");
-    QTest::keyClick(mf.Jot, Qt::Key_Return);
-    QTest::keyClick(mf.Jot, Qt::Key_Return);
-    QTest::keyClicks(mf.Jot, "two");
-    QTest::keyClick(mf.Jot, Qt::Key_Return, Qt::ShiftModifier); // a line break within the paragraph
-    QTest::keyClicks(mf.Jot, "three");
-    mf.PrepExit();
+    MainWindow &mf = fx.start();
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->toPlainText(), QString());
+    control<QPlainTextEdit>(mf, "Jot")->setFocus();
+    QTest::keyClicks(control<QPlainTextEdit>(mf, "Jot"), "one");
+    QTest::keyClick(control<QPlainTextEdit>(mf, "Jot"), Qt::Key_Return);
+    QTest::keyClick(control<QPlainTextEdit>(mf, "Jot"), Qt::Key_Return);
+    QTest::keyClicks(control<QPlainTextEdit>(mf, "Jot"), "two");
+    QTest::keyClick(control<QPlainTextEdit>(mf, "Jot"), Qt::Key_Return,
+                    Qt::ShiftModifier); // a line break within the paragraph
+    QTest::keyClicks(control<QPlainTextEdit>(mf, "Jot"), "three");
+    quitByMenu(mf);
     QCOMPARE(fx.file(JotFileName), QByteArray("one\r\n\r\ntwo\r\nthree\r\n"));
-    TMF &next = fx.start();
-    QCOMPARE(next.Jot->toPlainText(), QString("one\ntwo\nthree\n"));
+    MainWindow &next = fx.start();
+    QCOMPARE(control<QPlainTextEdit>(next, "Jot")->toPlainText(), QString("one\ntwo\nthree\n"));
 
     // Emptying the jotter saves one line end; the next start shows it empty.
-    next.Jot->setFocus();
-    QTest::keyClick(next.Jot, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(next.Jot, Qt::Key_Delete);
-    next.PrepExit();
+    control<QPlainTextEdit>(next, "Jot")->setFocus();
+    QTest::keyClick(control<QPlainTextEdit>(next, "Jot"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(control<QPlainTextEdit>(next, "Jot"), Qt::Key_Delete);
+    quitByMenu(next);
     QCOMPARE(fx.file(JotFileName), QByteArray("\r\n"));
-    QCOMPARE(fx.start().Jot->toPlainText(), QString());
+    QCOMPARE(control<QPlainTextEdit>(fx.start(), "Jot")->toPlainText(), QString());
 }
 
 namespace {
@@ -144,21 +147,18 @@ bool dropText(QPlainTextEdit *box, const QString &text)
 }
 
 // The program started and its window shown, with the focus in the jotter.
-TMF &startInJotter(AppFixture &fx)
+MainWindow &startInJotter(AppFixture &fx)
 {
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     if (!QTest::qWaitForWindowExposed(&mf))
         qFatal("the window was never shown");
-    mf.Jot->setFocus();
+    control<QPlainTextEdit>(mf, "Jot")->setFocus();
     return mf;
 }
 
 // The quit as the user does it, with Escape.
-void quitByEscape(TMF &mf)
-{
-    QTest::keyClick(mf.focusWidget(), Qt::Key_Escape);
-}
+void quitByEscape(MainWindow &mf) { QTest::keyClick(mf.focusWidget(), Qt::Key_Escape); }
 
 // How many pixels of the box's text area are not its background.
 int inkIn(QPlainTextEdit *box)
@@ -224,14 +224,14 @@ void TestJotterWindow::refusesWhatTheFileCannotHold()
 
     AppFixture fx;
     fx.putFile(JotFileName, QByteArray());
-    TMF &mf = startInJotter(fx);
+    MainWindow &mf = startInJotter(fx);
     QWidget *focused = mf.focusWidget();
-    QCOMPARE(focused, mf.Jot);
+    QCOMPARE(focused, control<QPlainTextEdit>(mf, "Jot"));
     if (how == "pasted") {
         QGuiApplication::clipboard()->setText(input);
         QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
     } else if (how == "dropped") {
-        QCOMPARE(dropText(mf.Jot, input), why.isEmpty());
+        QCOMPARE(dropText(control<QPlainTextEdit>(mf, "Jot"), input), why.isEmpty());
     } else if (how == "composed") {
         QInputMethodEvent composing(input, {});
         QApplication::sendEvent(focused, &composing);
@@ -248,8 +248,8 @@ void TestJotterWindow::refusesWhatTheFileCannotHold()
         QVERIFY2(notice.startsWith("The jotter cannot keep that text: ") && notice.contains(why), qPrintable(notice));
     }
     if (how != "typed" && !why.isEmpty())
-        QVERIFY(mf.Jot->document()->isEmpty());
-    QVERIFY(mf.Jot->document()->firstBlock().layout()->preeditAreaText().isEmpty());
+        QVERIFY(control<QPlainTextEdit>(mf, "Jot")->document()->isEmpty());
+    QVERIFY(control<QPlainTextEdit>(mf, "Jot")->document()->firstBlock().layout()->preeditAreaText().isEmpty());
     QCoreApplication::processEvents(); // and nothing more is said later
     QCOMPARE(fx.prompter.notices().size(), why.isEmpty() ? 0 : 1);
     quitByEscape(mf);
@@ -279,15 +279,16 @@ void TestJotterWindow::tabLeavesTheJotter()
 
     AppFixture fx;
     fx.putFile(JotFileName, "a\tb\r\n");
-    TMF &mf = startInJotter(fx);
+    MainWindow &mf = startInJotter(fx);
+    QPlainTextEdit *jotter = control<QPlainTextEdit>(mf, "Jot");
     for (int i = 0; i < 3; ++i) {
-        mf.Jot->setFocus();
-        QCOMPARE(mf.focusWidget(), mf.Jot);
+        jotter->setFocus();
+        QCOMPARE(mf.focusWidget(), jotter);
         QTest::keyClick(mf.focusWidget(), key, modifiers);
         if (leaves)
-            QVERIFY(mf.focusWidget() != mf.Jot);
+            QVERIFY(mf.focusWidget() != jotter);
     }
-    QCOMPARE(mf.Jot->toPlainText(), QString("a\tb\n"));
+    QCOMPARE(jotter->toPlainText(), QString("a\tb\n"));
     quitByEscape(mf);
     QCOMPARE(fx.processEnds(), 1);
     QCOMPARE(fx.file(JotFileName), QByteArray("a\tb\r\n\r\n"));
@@ -303,22 +304,23 @@ void TestJotterWindow::notLoadedJotterTakesNothing()
     // the focus.
     fx.putFile(PrefFileName, "Jotter\r\nFontSize\r\nbig\r\n");
     fx.putFile(JotFileName, "stored\r\n");
-    TMF &mf = startInJotter(fx);
+    MainWindow &mf = startInJotter(fx);
     QCOMPARE(fx.prompter.errors(), QStringList{"'big' is not a valid integer value"});
     fx.prompter.clear();
-    QVERIFY(mf.Jot->isReadOnly());
-    QCOMPARE(mf.Jot->placeholderText(), QString("The jotter file was not loaded, so the jotter is read-only: "
-                                                "nothing typed here could be saved."));
-    QVERIFY(inkIn(mf.Jot) > 0); // the placeholder is drawn
+    QVERIFY(control<QPlainTextEdit>(mf, "Jot")->isReadOnly());
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->placeholderText(),
+             QString("The jotter file was not loaded, so the jotter is read-only: "
+                     "nothing typed here could be saved."));
+    QVERIFY(inkIn(control<QPlainTextEdit>(mf, "Jot")) > 0); // the placeholder is drawn
 
     QWidget *focused = mf.focusWidget();
-    QCOMPARE(focused, mf.Jot);
+    QCOMPARE(focused, control<QPlainTextEdit>(mf, "Jot"));
     typeText(focused, "typed");
     QTest::keyClick(focused, Qt::Key_Return);
     QGuiApplication::clipboard()->setText("pasted");
     QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
-    QVERIFY(!dropText(mf.Jot, "dropped"));
-    QVERIFY(mf.Jot->document()->isEmpty());
+    QVERIFY(!dropText(control<QPlainTextEdit>(mf, "Jot"), "dropped"));
+    QVERIFY(control<QPlainTextEdit>(mf, "Jot")->document()->isEmpty());
     quitByEscape(mf);
     QCOMPARE(fx.processEnds(), 1);
     QCOMPARE(fx.prompter.shown.size(), size_t(0));
@@ -327,9 +329,9 @@ void TestJotterWindow::notLoadedJotterTakesNothing()
     // Loaded, an empty jotter is editable and shows nothing.
     fx.putFile(PrefFileName, "Jotter\r\n");
     fx.putFile(JotFileName, "\r\n");
-    TMF &next = startInJotter(fx);
-    QVERIFY(!next.Jot->isReadOnly());
-    QCOMPARE(next.Jot->placeholderText(), QString());
+    MainWindow &next = startInJotter(fx);
+    QVERIFY(!control<QPlainTextEdit>(next, "Jot")->isReadOnly());
+    QCOMPARE(control<QPlainTextEdit>(next, "Jot")->placeholderText(), QString());
     typeText(next.focusWidget(), "typed");
     quitByEscape(next);
     QCOMPARE(fx.file(JotFileName), QByteArray("typed\r\n"));
@@ -339,18 +341,18 @@ void TestJotterWindow::switchedOffKeepsText()
 {
     AppFixture fx;
     fx.putFile(JotFileName, "notes\r\n");
-    TMF &mf = fx.start();
-    QVERIFY(mf.Jotter->isChecked());
-    mf.JotOff->trigger();
-    QVERIFY(!mf.Jotter->isChecked());
-    mf.PrepExit();
+    MainWindow &mf = fx.start();
+    QVERIFY(control<QCheckBox>(mf, "Jotter")->isChecked());
+    control<QAction>(mf, "JotOff")->trigger();
+    QVERIFY(!control<QCheckBox>(mf, "Jotter")->isChecked());
+    quitByMenu(mf);
     QVERIFY(!fx.file(PrefFileName).contains("Jotter"));
     QCOMPARE(fx.file(JotFileName), QByteArray("notes\r\n\r\n"));
-    TMF &next = fx.start();
-    QVERIFY(!next.Jotter->isChecked());
-    QCOMPARE(next.Jot->toPlainText(), QString("notes\n"));
-    next.JotOn->trigger();
-    QVERIFY(next.Jotter->isChecked());
+    MainWindow &next = fx.start();
+    QVERIFY(!control<QCheckBox>(next, "Jotter")->isChecked());
+    QCOMPARE(control<QPlainTextEdit>(next, "Jot")->toPlainText(), QString("notes\n"));
+    control<QAction>(next, "JotOn")->trigger();
+    QVERIFY(control<QCheckBox>(next, "Jotter")->isChecked());
 }
 
 namespace {
@@ -396,7 +398,7 @@ void TestJotterWindow::largeFilesAreSavedWhole()
     QFETCH(QByteArray, file);
     AppFixture fx;
     fx.putFile(JotFileName, file);
-    TMF &mf = startInJotter(fx);
+    MainWindow &mf = startInJotter(fx);
     QCoreApplication::processEvents();
     QVERIFY(fx.prompter.shown.empty());
     quitByEscape(mf);
@@ -413,15 +415,15 @@ void TestJotterWindow::editingALineShownInPieces()
     const QByteArray digits = QByteArray("0123456789").repeated(MB / 10);
     AppFixture fx;
     fx.putFile(JotFileName, digits + "\r\n");
-    TMF &mf = startInJotter(fx);
-    QTextDocument *doc = mf.Jot->document();
+    MainWindow &mf = startInJotter(fx);
+    QTextDocument *doc = control<QPlainTextEdit>(mf, "Jot")->document();
     const int piece = int(JotterEdit::MaxRun);
     QCOMPARE(doc->findBlockByNumber(1).position(), piece + 1);
     auto caretAt = [&](int position, int anchor = -1) {
         QTextCursor c(doc);
         c.setPosition(anchor < 0 ? position : anchor);
         c.setPosition(position, QTextCursor::KeepAnchor);
-        mf.Jot->setTextCursor(c);
+        control<QPlainTextEdit>(mf, "Jot")->setTextCursor(c);
     };
     auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(mf.focusWidget(), key, modifiers);
@@ -497,10 +499,10 @@ void TestJotterWindow::pastedLargeTextIsSavedWhole()
     QFETCH(QByteArray, saved);
     AppFixture fx;
     fx.putFile(JotFileName, "before after\r\n");
-    TMF &mf = startInJotter(fx);
-    QTextCursor c(mf.Jot->document());
+    MainWindow &mf = startInJotter(fx);
+    QTextCursor c(control<QPlainTextEdit>(mf, "Jot")->document());
     c.setPosition(7);
-    mf.Jot->setTextCursor(c);
+    control<QPlainTextEdit>(mf, "Jot")->setTextCursor(c);
     QGuiApplication::clipboard()->setText(pasted);
     QTest::keyClick(mf.focusWidget(), Qt::Key_V, Qt::ControlModifier);
     // Pasted again where the first paste ended.

@@ -29,23 +29,23 @@ private slots:
 void TestPrefsWindow::firstRun()
 {
     AppFixture fx;
-    TMF &mf = fx.start({"/P"}); // no passive date yet: no quit
-    QVERIFY(!mf.endedAtStart());
+    MainWindow &mf = fx.start({"/P"}); // no passive date yet: no quit
+    QVERIFY(!fx.endedAtStart());
     QVERIFY(fx.prompter.shown.empty());
     QCOMPARE(fx.file(PrefFileName), QByteArray("Jotter\r\nRunTimes\r\n0\r\n"));
     QCOMPARE(fx.file(JotFileName), defaultJotterFile());
     QCOMPARE(fx.file(SchFileName), defaultSchemeFile());
 
-    QVERIFY(mf.Jotter->isChecked());
-    QVERIFY(!mf.Clock->isChecked());
-    QVERIFY(mf.CalVis->isHidden());
-    QCOMPARE(mf.RunDisp->text(), QString("You have loaded Quillday 1 times."));
-    QCOMPARE(mf.LastLoadDisp->text(), QString("LastLoadDisp"));
-    QCOMPARE(mf.session().prefs().passiveDate(), QString());
-    QCOMPARE(mf.look().fontName, QString("MS Sans Serif"));
-    QCOMPARE(mf.look().fontColour, SysWindowText);
+    QVERIFY(control<QCheckBox>(mf, "Jotter")->isChecked());
+    QVERIFY(!control<QCheckBox>(mf, "Clock")->isChecked());
+    QVERIFY(control<QFrame>(mf, "CalVis")->isHidden());
+    QCOMPARE(control<QLabel>(mf, "RunDisp")->text(), QString("You have loaded Quillday 1 times."));
+    QCOMPARE(control<QLabel>(mf, "LastLoadDisp")->text(), QString("LastLoadDisp"));
+    QCOMPARE(fx.session().prefs().passiveDate(), QString());
+    QCOMPARE(fx.session().appearance().fontName, QString("MS Sans Serif"));
+    QCOMPARE(fx.session().appearance().fontColour, SysWindowText);
 
-    mf.PrepExit();
+    quitByMenu(mf);
     QCOMPARE(fx.file(PrefFileName),
              linesOf({"Jotter", "Font", "MS Sans Serif", "FontSize", "8", "FontCol", "-2147483640", "PageCol",
                       "-2147483643", "FormCol", "-2147483633", "JotCol", "-2147483643", "RunTimes", "1",
@@ -59,13 +59,13 @@ void TestPrefsWindow::quitWritesTheExampleLayout()
     AppFixture fx;
     fx.putFile(PrefFileName, linesOf({"Clock", "Jotter", "CalOn", "PageCol", "255", "RunTimes", "11"}));
     fx.clock.set(QDateTime(QDate(1998, 12, 15), QTime(14, 5, 31)));
-    TMF &mf = fx.start();
-    QVERIFY(mf.Clock->isChecked());
-    QVERIFY(!mf.CalVis->isHidden());
-    QTest::mouseClick(mf.ShowCal, Qt::LeftButton); // closes the calendar panel
-    QVERIFY(mf.CalVis->isHidden());
-    QTest::mouseClick(mf.ResetCols, Qt::LeftButton);
-    mf.PrepExit();
+    MainWindow &mf = fx.start();
+    QVERIFY(control<QCheckBox>(mf, "Clock")->isChecked());
+    QVERIFY(!control<QFrame>(mf, "CalVis")->isHidden());
+    QTest::mouseClick(control<QPushButton>(mf, "ShowCal"), Qt::LeftButton); // closes the calendar panel
+    QVERIFY(control<QFrame>(mf, "CalVis")->isHidden());
+    QTest::mouseClick(control<QPushButton>(mf, "ResetCols"), Qt::LeftButton);
+    quitByMenu(mf);
     QCOMPARE(fx.file(PrefFileName),
              linesOf({"Clock", "Jotter", "Font", "MS Sans Serif", "FontSize", "8", "FontCol", "0", "PageCol",
                       "16777215", "FormCol", "-2147483633", "JotCol", "16777215", "RunTimes", "12", "LastLoaded",
@@ -75,52 +75,53 @@ void TestPrefsWindow::quitWritesTheExampleLayout()
 void TestPrefsWindow::nextStartShowsRunAndLastQuit()
 {
     AppFixture fx;
-    fx.start().PrepExit();
+    quitByMenu(fx.start());
     fx.clock.set(QDateTime(QDate(2026, 12, 20), QTime(18, 0, 0)));
-    TMF &second = fx.start();
-    QCOMPARE(second.RunDisp->text(), QString("You have loaded Quillday 2 times."));
-    QCOMPARE(second.LastLoadDisp->text(), QString("Last quit: 09:41:07 on 20/12/2026"));
-    QCOMPARE(second.session().prefs().passiveDate(), QString("20/12/2026"));
+    MainWindow &second = fx.start();
+    QCOMPARE(control<QLabel>(second, "RunDisp")->text(), QString("You have loaded Quillday 2 times."));
+    QCOMPARE(control<QLabel>(second, "LastLoadDisp")->text(), QString("Last quit: 09:41:07 on 20/12/2026"));
+    QCOMPARE(fx.session().prefs().passiveDate(), QString("20/12/2026"));
     // Unknown faces and long names are kept as they were stored.
-    second.Jotter->setChecked(false);
-    Appearance unknownFace = second.look();
+    control<QCheckBox>(second, "Jotter")->setChecked(false);
+    Appearance unknownFace = fx.session().appearance();
     unknownFace.fontName = "No Such Face Anywhere";
-    second.setLook(unknownFace);
-    second.PrepExit();
+    fx.session().setAppearance(unknownFace);
+    quitByMenu(second);
 
     // "/P" quits on a day the program already quit normally, and stores nothing.
     const QByteArray stored = fx.file(PrefFileName);
     QVERIFY(!stored.contains("Jotter\r\n"));
     QVERIFY(stored.contains("Font\r\nNo Such Face Anywhere\r\n"));
-    QVERIFY(fx.start({"/P"}).endedAtStart());
+    fx.start({"/P"});
+    QVERIFY(fx.endedAtStart());
     fx.stop();
     QCOMPARE(fx.file(PrefFileName), stored);
 
     fx.clock.set(QDateTime(QDate(2026, 12, 21), QTime(8, 0, 0)));
-    TMF &nextDay = fx.start({"/P"});
-    QVERIFY(!nextDay.endedAtStart());
-    QVERIFY(!nextDay.Jotter->isChecked()); // hidden, with its text loaded
-    QVERIFY(nextDay.Jot->toPlainText().startsWith("Welcome to Quillday v3.20\n"));
-    QCOMPARE(nextDay.look().fontName, QString("No Such Face Anywhere"));
-    QCOMPARE(nextDay.RunDisp->text(), QString("You have loaded Quillday 3 times."));
+    MainWindow &nextDay = fx.start({"/P"});
+    QVERIFY(!fx.endedAtStart());
+    QVERIFY(!control<QCheckBox>(nextDay, "Jotter")->isChecked()); // hidden, with its text loaded
+    QVERIFY(control<QPlainTextEdit>(nextDay, "Jot")->toPlainText().startsWith("Welcome to Quillday v3.20\n"));
+    QCOMPARE(fx.session().appearance().fontName, QString("No Such Face Anywhere"));
+    QCOMPARE(control<QLabel>(nextDay, "RunDisp")->text(), QString("You have loaded Quillday 3 times."));
 }
 
 void TestPrefsWindow::badValueStopsStartUp()
 {
     AppFixture fx;
     fx.putFile(PrefFileName, linesOf({"Clock", "FontCol", "255", "FontSize", "big", "Jotter", "RunTimes", "3"}));
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QCOMPARE(fx.prompter.errors(), QStringList{"'big' is not a valid integer value"});
     // What came before the bad value is applied; nothing after it is.
-    QVERIFY(mf.Clock->isChecked());
-    QCOMPARE(mf.look().fontColour, 255);
-    QCOMPARE(mf.ExBox->palette().color(QPalette::Text), QColor(255, 0, 0));
-    QVERIFY(!mf.Jotter->isChecked());
-    QCOMPARE(mf.RunDisp->text(), QString("RunDisp"));
+    QVERIFY(control<QCheckBox>(mf, "Clock")->isChecked());
+    QCOMPARE(fx.session().appearance().fontColour, 255);
+    QCOMPARE(control<QLineEdit>(mf, "ExBox")->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QVERIFY(!control<QCheckBox>(mf, "Jotter")->isChecked());
+    QCOMPARE(control<QLabel>(mf, "RunDisp")->text(), QString("RunDisp"));
     // The readers after it did not run, so their files are not made or written.
     QVERIFY(!fx.exists(JotFileName));
     QVERIFY(!fx.exists(SchFileName));
-    mf.PrepExit();
+    quitByMenu(mf);
     QVERIFY(!fx.exists(JotFileName));
     QVERIFY(!fx.exists(SchFileName));
     // The preferences are rewritten from what was applied, leaving the bad line out.
@@ -142,11 +143,11 @@ void TestPrefsWindow::failedReadMLeavesTheOtherFiles()
     fx.putFile(JotFileName, jot);
     fx.putFile(SchFileName, schemes);
     QVERIFY(QDir(fx.dir.path()).mkdir(MessFileName)); // the message file cannot be read
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QCOMPARE(fx.prompter.errors().size(), 1);
-    QCOMPARE(mf.RunDisp->text(), QString("RunDisp"));
-    QTest::mouseClick(mf.ResetCols, Qt::LeftButton); // settings change, still not saved
-    mf.QuitClick();
+    QCOMPARE(control<QLabel>(mf, "RunDisp")->text(), QString("RunDisp"));
+    QTest::mouseClick(control<QPushButton>(mf, "ResetCols"), Qt::LeftButton); // settings change, still not saved
+    quitByMenu(mf);
     QCOMPARE(fx.processEnds(), 1);
     QCOMPARE(fx.file(PrefFileName), prefs);
     QCOMPARE(fx.file(JotFileName), jot);

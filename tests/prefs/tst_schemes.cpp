@@ -17,18 +17,19 @@ namespace {
 
 QByteArray line(const QByteArray &name, const char *rest) { return name + testing::Sep + testing::sepBytes(rest) + "\r\n"; }
 
-QStringList names(const TMF &mf)
+QStringList names(const MainWindow &mf)
 {
     QStringList out;
-    for (int i = 0; i < mf.SList->count(); ++i)
-        out << mf.SList->item(i)->text();
+    for (int i = 0; i < control<QListWidget>(mf, "SList")->count(); ++i)
+        out << control<QListWidget>(mf, "SList")->item(i)->text();
     return out;
 }
 
-void select(TMF &mf, int row)
+void select(MainWindow &mf, int row)
 {
-    QListWidgetItem *item = mf.SList->item(row);
-    QTest::mouseClick(mf.SList->viewport(), Qt::LeftButton, {}, mf.SList->visualItemRect(item).center());
+    QListWidgetItem *item = control<QListWidget>(mf, "SList")->item(row);
+    QTest::mouseClick(control<QListWidget>(mf, "SList")->viewport(), Qt::LeftButton, {},
+                      control<QListWidget>(mf, "SList")->visualItemRect(item).center());
     QVERIFY(item->isSelected());
 }
 
@@ -55,9 +56,9 @@ private slots:
 void TestSchemes::firstRunLists()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QCOMPARE(names(mf), QStringList({"Pastal", "Autumn", "Summer days"}));
-    QCOMPARE(mf.session().schemes().count(), 3);
+    QCOMPARE(fx.session().schemes().count(), 3);
 }
 
 void TestSchemes::add_data()
@@ -79,10 +80,10 @@ void TestSchemes::add()
 
     AppFixture fx;
     fx.putFile(SchFileName, Two);
-    TMF &mf = fx.start();
-    mf.setLook(Appearance{"Times", 14, 5, SysWindow, 6, 7});
+    MainWindow &mf = fx.start();
+    fx.session().setAppearance(Appearance{"Times", 14, 5, SysWindow, 6, 7});
     fx.prompter.answerInput(answer);
-    QTest::mouseClick(mf.AddSch, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "AddSch"), Qt::LeftButton);
     QCOMPARE(fx.prompter.lastInputCaption, QString("Add scheme"));
     QCOMPARE(fx.prompter.lastInputPrompt, QString("Please enter a name for your scheme..."));
     QVERIFY(fx.prompter.errors().isEmpty());
@@ -94,9 +95,9 @@ void TestSchemes::add()
     const QByteArray expected = Two + line(answer->toLatin1(), "Times|14|5|-2147483643|6|7");
     QCOMPARE(fx.file(SchFileName), expected);
     QCOMPARE(names(mf), QStringList({"One", "Two", *answer}));
-    QCOMPARE(mf.session().schemes().count(), 3);
-    QVERIFY(mf.SList->selectedItems().isEmpty());
-    mf.PrepExit();
+    QCOMPARE(fx.session().schemes().count(), 3);
+    QVERIFY(control<QListWidget>(mf, "SList")->selectedItems().isEmpty());
+    quitByMenu(mf);
     QCOMPARE(fx.file(SchFileName), expected);
 }
 
@@ -115,13 +116,13 @@ void TestSchemes::refusedNames()
     QFETCH(QString, name);
     AppFixture fx;
     fx.putFile(SchFileName, Two);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     fx.prompter.answerInput(name);
-    QTest::mouseClick(mf.AddSch, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "AddSch"), Qt::LeftButton);
     QCOMPARE(fx.prompter.notices().size(), 1);
     QVERIFY(fx.prompter.errors().isEmpty());
     QCOMPARE(names(mf), QStringList({"One", "Two"}));
-    QCOMPARE(mf.session().schemes().lines().size(), 2);
+    QCOMPARE(fx.session().schemes().lines().size(), 2);
     QCOMPARE(fx.file(SchFileName), Two);
 }
 
@@ -129,23 +130,23 @@ void TestSchemes::applySetsAllSixAndSpreads()
 {
     AppFixture fx;
     fx.putFile(SchFileName, Two);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     select(mf, 0);
-    QTest::mouseClick(mf.AppSch, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "AppSch"), Qt::LeftButton);
     QVERIFY(fx.prompter.shown.empty());
-    QCOMPARE(mf.look().fontName, QString("Arial"));
-    QCOMPARE(mf.look().fontSize, 10);
-    QCOMPARE(mf.look().fontColour, 255);
-    QCOMPARE(mf.look().pageColour, 65280);
-    QCOMPARE(mf.look().formColour, 16711680);
-    QCOMPARE(mf.look().jotColour, 0);
-    QCOMPARE(mf.ExBox->font().family(), QString("Arial"));
+    QCOMPARE(fx.session().appearance().fontName, QString("Arial"));
+    QCOMPARE(fx.session().appearance().fontSize, 10);
+    QCOMPARE(fx.session().appearance().fontColour, 255);
+    QCOMPARE(fx.session().appearance().pageColour, 65280);
+    QCOMPARE(fx.session().appearance().formColour, 16711680);
+    QCOMPARE(fx.session().appearance().jotColour, 0);
+    QCOMPARE(control<QLineEdit>(mf, "ExBox")->font().family(), QString("Arial"));
     QCOMPARE(mf.palette().color(QPalette::Window), QColor(0, 0, 255));
-    QCOMPARE(mf.Jot->palette().color(QPalette::Base), QColor(0, 0, 0));
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->palette().color(QPalette::Base), QColor(0, 0, 0));
     // UDAll ran: the lists follow.
-    QCOMPARE(mf.TMMem->palette().color(QPalette::Base), QColor(0, 255, 0));
-    QCOMPARE(mf.TMMem->palette().color(QPalette::Text), QColor(255, 0, 0));
-    QCOMPARE(mf.InfMem->palette().color(QPalette::Base), QColor(0, 0, 255));
+    QCOMPARE(control<QPlainTextEdit>(mf, "TMMem")->palette().color(QPalette::Base), QColor(0, 255, 0));
+    QCOMPARE(control<QPlainTextEdit>(mf, "TMMem")->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QCOMPARE(control<QPlainTextEdit>(mf, "InfMem")->palette().color(QPalette::Base), QColor(0, 0, 255));
     QCOMPARE(fx.file(SchFileName), Two); // applying writes nothing
 }
 
@@ -153,36 +154,37 @@ void TestSchemes::applyShortLineStops()
 {
     AppFixture fx;
     fx.putFile(SchFileName, line("Short", "Courier|12|255") + "\r\n");
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QPlainTextEdit *dayMessages = control<QPlainTextEdit>(mf, "TMMem");
     QCOMPARE(names(mf), QStringList({"Short", ""}));
-    const QColor pageBefore = mf.TMMem->palette().color(QPalette::Base);
+    const QColor pageBefore = dayMessages->palette().color(QPalette::Base);
     select(mf, 0);
-    QTest::mouseClick(mf.AppSch, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "AppSch"), Qt::LeftButton);
     QCOMPARE(fx.prompter.errors(), QStringList{"'' is not a valid integer value"});
-    QCOMPARE(mf.look().fontName, QString("Courier"));
-    QCOMPARE(mf.look().fontSize, 12);
-    QCOMPARE(mf.look().fontColour, 255);
-    QCOMPARE(mf.look().pageColour, SysWindow);
-    QCOMPARE(mf.ExBox->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QCOMPARE(fx.session().appearance().fontName, QString("Courier"));
+    QCOMPARE(fx.session().appearance().fontSize, 12);
+    QCOMPARE(fx.session().appearance().fontColour, 255);
+    QCOMPARE(fx.session().appearance().pageColour, SysWindow);
+    QCOMPARE(control<QLineEdit>(mf, "ExBox")->palette().color(QPalette::Text), QColor(255, 0, 0));
     // UDAll did not run.
-    QCOMPARE(mf.TMMem->palette().color(QPalette::Base), pageBefore);
-    QVERIFY(mf.TMMem->palette().color(QPalette::Text) != QColor(255, 0, 0));
+    QCOMPARE(dayMessages->palette().color(QPalette::Base), pageBefore);
+    QVERIFY(dayMessages->palette().color(QPalette::Text) != QColor(255, 0, 0));
 
     fx.prompter.clear();
     select(mf, 1); // the empty line keeps the font and fails at once
-    QTest::mouseClick(mf.AppSch, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "AppSch"), Qt::LeftButton);
     QCOMPARE(fx.prompter.errors(), QStringList{"'' is not a valid integer value"});
-    QCOMPARE(mf.look().fontName, QString("Courier"));
+    QCOMPARE(fx.session().appearance().fontName, QString("Courier"));
 }
 
 void TestSchemes::nothingSelected()
 {
     AppFixture fx;
     fx.putFile(SchFileName, QByteArray());
-    TMF &mf = fx.start();
-    QCOMPARE(mf.SList->count(), 0);
-    QTest::mouseClick(mf.AppSch, Qt::LeftButton);
-    QTest::mouseClick(mf.RemSch, Qt::LeftButton);
+    MainWindow &mf = fx.start();
+    QCOMPARE(control<QListWidget>(mf, "SList")->count(), 0);
+    QTest::mouseClick(control<QPushButton>(mf, "AppSch"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "RemSch"), Qt::LeftButton);
     QCOMPARE(fx.prompter.notices(), QStringList({"Please choose a scheme", "Please choose a scheme"}));
     QCOMPARE(fx.prompter.unscripted, 0); // no question was asked
     QCOMPARE(fx.file(SchFileName), QByteArray());
@@ -192,38 +194,38 @@ void TestSchemes::remove()
 {
     AppFixture fx;
     fx.putFile(SchFileName, Two);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     select(mf, 0);
     fx.prompter.answerAsk(false);
-    QTest::mouseClick(mf.RemSch, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "RemSch"), Qt::LeftButton);
     QCOMPARE(fx.prompter.shown.back().kind, ScriptedPrompter::Shown::AskYesNo);
     QCOMPARE(fx.prompter.shown.back().text, QString("Really delete this scheme?"));
     QCOMPARE(names(mf), QStringList({"One", "Two"}));
     QCOMPARE(fx.file(SchFileName), Two);
 
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.RemSch, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "RemSch"), Qt::LeftButton);
     QCOMPARE(names(mf), QStringList({"Two"}));
-    QCOMPARE(mf.session().schemes().count(), 1);
-    QVERIFY(mf.SList->selectedItems().isEmpty());
+    QCOMPARE(fx.session().schemes().count(), 1);
+    QVERIFY(control<QListWidget>(mf, "SList")->selectedItems().isEmpty());
     QCOMPARE(fx.file(SchFileName), line("Two", "Courier|12|1|2|3|4"));
 }
 
 void TestSchemes::removeAllLeavesEmptyFile()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     for (int i = 0; i < 3; ++i) {
         select(mf, 0);
         fx.prompter.answerAsk(true);
-        QTest::mouseClick(mf.RemSch, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(mf, "RemSch"), Qt::LeftButton);
     }
-    QCOMPARE(mf.SList->count(), 0);
+    QCOMPARE(control<QListWidget>(mf, "SList")->count(), 0);
     QCOMPARE(fx.file(SchFileName), QByteArray());
-    mf.PrepExit();
-    TMF &next = fx.start();
-    QCOMPARE(next.SList->count(), 0);
-    next.PrepExit();
+    quitByMenu(mf);
+    MainWindow &next = fx.start();
+    QCOMPARE(control<QListWidget>(next, "SList")->count(), 0);
+    quitByMenu(next);
     QCOMPARE(fx.file(SchFileName), QByteArray());
 }
 
@@ -231,24 +233,24 @@ void TestSchemes::failedSaveChangesNothing()
 {
     AppFixture fx;
     fx.putFile(SchFileName, Two);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     {
         FullDisk full;
         fx.prompter.answerInput(QStringLiteral("Evening"));
-        QTest::mouseClick(mf.AddSch, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(mf, "AddSch"), Qt::LeftButton);
         select(mf, 0);
         fx.prompter.answerAsk(true);
-        QTest::mouseClick(mf.RemSch, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(mf, "RemSch"), Qt::LeftButton);
     }
     QCOMPARE(fx.prompter.errors().size(), 2);
     QCOMPARE(fx.file(SchFileName), Two);
-    QCOMPARE(mf.session().schemes().lines().size(), 2);
-    QCOMPARE(mf.session().schemes().count(), 2);
+    QCOMPARE(fx.session().schemes().lines().size(), 2);
+    QCOMPARE(fx.session().schemes().count(), 2);
     // With room again, the next Add saves exactly one new scheme.
     fx.prompter.answerInput(QStringLiteral("Night"));
-    QTest::mouseClick(mf.AddSch, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "AddSch"), Qt::LeftButton);
     QCOMPARE(names(mf), QStringList({"One", "Two", "Night"}));
-    mf.PrepExit();
+    quitByMenu(mf);
     QCOMPARE(fx.file(SchFileName).count("Night"), 1);
     QCOMPARE(fx.file(SchFileName).count("Evening"), 0);
 }

@@ -106,13 +106,13 @@ void TestCupsPrint::printButtonPrintsThePage()
     fx.printer = &printer;
     fx.putFile(MessFileName, rec("D", "Call the bank") + rec("N21/12/2026", "not today") +
                                  rec("WSun", "Water the plants") + rec("D", "Pay 50% & tip"));
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
 
     const QStringList before = jobFiles();
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     QCOMPARE(fx.prompter.errors(), QStringList());
     QCOMPARE(fx.prompter.unscripted, 0);
 
@@ -356,10 +356,10 @@ void TestCupsPrint::refusedOrFailedJob()
     AppFixture fx;
     QtPrintSeam printer;
     fx.printer = &printer;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     QCOMPARE(fx.prompter.errors(), QStringList{error});
     QCOMPARE(unfinishedJobs(), QString());
 }
@@ -391,18 +391,18 @@ void TestCupsPrint::jobNotPrintedInTimeAllowed()
     AppFixture fx;
     QtPrintSeam printer(Allowed);
     fx.printer = &printer;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     int ticks = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
     ticker.start(50);
-    QTimer::singleShot(500, &mf, [&] { QTest::mouseClick(mf.PrintBut, Qt::LeftButton); });
+    QTimer::singleShot(500, &mf, [&] { QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton); });
     fx.prompter.answerAsk(true);
     fx.prompter.answerAsk(true);
     QElapsedTimer took;
     took.start();
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     const std::chrono::milliseconds waited(took.elapsed());
     QVERIFY2(waited >= Allowed && waited < Allowed + std::chrono::milliseconds(testing::patience(10s)),
              qPrintable(QString::number(took.elapsed())));
@@ -432,11 +432,11 @@ void TestCupsPrint::printFromWindow(const QByteArray &messages, QString *documen
     QtPrintSeam printer;
     fx.printer = &printer;
     fx.putFile(MessFileName, messages);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     const QStringList before = jobFiles();
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     QCOMPARE(fx.prompter.errors(), QStringList());
 
     *document = waitForNewJob(before);
@@ -474,7 +474,7 @@ void TestCupsPrint::queueChangedWhileFollowed()
     AppFixture fx;
     QtPrintSeam printer(120s);
     fx.printer = &printer;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     QTimer poll;
     onceQueued(poll, [&] {
@@ -482,7 +482,7 @@ void TestCupsPrint::queueChangedWhileFollowed()
         QVERIFY2(r.code == 0, qPrintable(r.out));
     });
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     QVERIFY2(!poll.isActive(), "the job never reached the queue");
     QCOMPARE(fx.prompter.errors(), QStringList{error});
     QCOMPARE(m_cups.lpstat({QStringLiteral("-o")}).trimmed(), QString());
@@ -500,13 +500,13 @@ void TestCupsPrint::quitWhileTheJobWaits()
     AppFixture fx;
     QtPrintSeam printer(5s);
     fx.printer = &printer;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     const QByteArray prefsBefore = fx.file(PrefFileName);
     QTimer poll;
-    onceQueued(poll, [&] { QTest::keyClick(mf.TMMem, Qt::Key_Escape); });
+    onceQueued(poll, [&] { QTest::keyClick(control<QPlainTextEdit>(mf, "TMMem"), Qt::Key_Escape); });
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     QVERIFY2(!poll.isActive(), "the job never reached the queue");
     QCOMPARE(fx.processEnds(), 1);
     QVERIFY(fx.file(PrefFileName) != prefsBefore);
@@ -552,10 +552,10 @@ void TestCupsPrint::noPrinterToPrintOn()
     AppFixture fx;
     QtPrintSeam printer;
     fx.printer = &printer;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     QCOMPARE(fx.prompter.errors(), QStringList{error});
     QCOMPARE(jobFiles(), before);
 }

@@ -155,12 +155,12 @@ void TestPrintout::pageLayout()
         file += rec(QStringLiteral("D"), t);
     file += rec(QStringLiteral("N21/12/2026"), QStringLiteral("not today"));
     fx.putFile(MessFileName, file);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
-    QVERIFY(mf.PrintBut->isVisible());
+    QVERIFY(control<QPushButton>(mf, "PrintBut")->isVisible());
 
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
 
     QCOMPARE(int(fx.prompter.shown.size()), 1);
     QCOMPARE(fx.prompter.shown[0].kind, ScriptedPrompter::Shown::AskOkCancel);
@@ -174,10 +174,10 @@ void TestPrintout::refusedPrintBeginsNoDocument()
     AppFixture fx;
     PageRecorder page;
     fx.printer = &page;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     fx.prompter.answerAsk(false);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     QCOMPARE(int(fx.prompter.shown.size()), 1);
     QCOMPARE(page.documents, 0);
     QVERIFY(page.items.empty());
@@ -202,12 +202,12 @@ void TestPrintout::realBoxAnswers()
     FakeClock clock;
     QtPrompter prompter;
     PageRecorder page;
-    TMFServices services;
+    MainWindowServices services;
     services.clock = &clock;
     services.prompter = &prompter;
     services.printer = &page;
     Session session(DataPaths{dir.path()}, DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)));
-    TMF mf(session, services);
+    MainWindow mf(session, services);
     mf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
 
@@ -234,7 +234,7 @@ void TestPrintout::realBoxAnswers()
                     QTest::mouseClick(b, Qt::LeftButton);
     };
     QTimer::singleShot(0, answerBox);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
 
     QVERIFY(answered);
     QCOMPARE(title, QStringLiteral("Confirm"));
@@ -267,15 +267,15 @@ void TestPrintout::headingNamesToday()
     fx.printer = &page;
     fx.putFile(MessFileName, rec(QStringLiteral("N21/12/2026"), QStringLiteral("dentist")) +
                                  rec(QStringLiteral("N20/12/2026"), QStringLiteral("bins")));
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     if (moveCalendar)
-        mf.Cal->setDate(QDate(2026, 12, 21));
-    QCOMPARE(mf.TMMem->toPlainText(), row);
+        control<MonthCal>(mf, "Cal")->setDate(QDate(2026, 12, 21));
+    QCOMPARE(control<QPlainTextEdit>(mf, "TMMem")->toPlainText(), row);
     fx.clock.set(clockAtPrint);
 
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     QCOMPARE(page.documents, 1);
     checkPage(page, today, {row}, Flow{{1}, 1, 480});
 }
@@ -296,12 +296,12 @@ void TestPrintout::unusablePrinter()
     PageRecorder page;
     page.unusable = QStringLiteral("The printer \"office\" cannot be used");
     fx.printer = noSeam ? nullptr : &page;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     const QByteArray before = fx.file(MessFileName);
 
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     QCOMPARE(int(fx.prompter.shown.size()), 2);
     QCOMPARE(fx.prompter.shown[0].kind, ScriptedPrompter::Shown::AskOkCancel);
     QCOMPARE(fx.prompter.errors(),
@@ -349,10 +349,10 @@ void TestPrintout::longMessageWraps()
     for (const QString &t : texts)
         file += rec(QStringLiteral("D"), t);
     fx.putFile(MessFileName, file);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     mf.show();
     fx.prompter.answerAsk(true);
-    QTest::mouseClick(mf.PrintBut, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(mf, "PrintBut"), Qt::LeftButton);
     QCOMPARE(recorder.documents, 1);
 
     std::vector<DrawnItem> drawn;

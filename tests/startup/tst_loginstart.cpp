@@ -120,9 +120,9 @@ Decisions decide(const Files &files, const QStringList &args, QDate today)
         AppFixture fx;
         put(fx.folder(), files);
         fx.clock.set(QDateTime(today, QTime(8, 30)));
-        TMF &mf = fx.start(args);
-        d.windowEndsQuietly = mf.endedAtStart() && fx.prompter.shown.empty() &&
-                              FolderSnapshot::take(fx.folder()) == before;
+        fx.start(args);
+        d.windowEndsQuietly
+            = fx.endedAtStart() && fx.prompter.shown.empty() && FolderSnapshot::take(fx.folder()) == before;
         fx.stop();
     }
 

@@ -42,18 +42,19 @@ private slots:
 void TestStartup::firstRunCreatesDefaultMessage()
 {
     AppFixture fx;
-    TMF &mf = fx.start({QStringLiteral("/QNM")}); // the welcome line is daily: no quit
-    QVERIFY(!mf.endedAtStart());
+    MainWindow &mf = fx.start({QStringLiteral("/QNM")}); // the welcome line is daily: no quit
+    QVERIFY(!fx.endedAtStart());
     QCOMPARE(fx.file(MessFileName), defaultMessageFile());
-    QCOMPARE(mf.session().messages().count(), 1);
-    QCOMPARE(mf.session().day().due(), 1);
-    QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("Welcome to Quilday v3.20"));
-    QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("1 messages"));
-    QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("1 for today"));
-    QCOMPARE(mf.CalDateDisp->text(), QStringLiteral("20/12/2026"));
-    QVERIFY(!mf.PrintBut->isHidden());
-    QCOMPARE(mf.AMList->model()->rowCount(), 1);
-    QCOMPARE(mf.AMList->model()->index(0, 0).data().toString(), QStringLiteral("[D]  > Welcome to Quilday v3.20"));
+    QCOMPARE(fx.session().messages().count(), 1);
+    QCOMPARE(fx.session().day().due(), 1);
+    QCOMPARE(control<QPlainTextEdit>(mf, "TMMem")->toPlainText(), QStringLiteral("Welcome to Quilday v3.20"));
+    QCOMPARE(control<QLabel>(mf, "TotMessDisp")->text(), QStringLiteral("1 messages"));
+    QCOMPARE(control<QLabel>(mf, "TodMessTotDisp")->text(), QStringLiteral("1 for today"));
+    QCOMPARE(control<QLabel>(mf, "CalDateDisp")->text(), QStringLiteral("20/12/2026"));
+    QVERIFY(!control<QPushButton>(mf, "PrintBut")->isHidden());
+    QCOMPARE(control<QListView>(mf, "AMList")->model()->rowCount(), 1);
+    QCOMPARE(control<QListView>(mf, "AMList")->model()->index(0, 0).data().toString(),
+             QStringLiteral("[D]  > Welcome to Quilday v3.20"));
     QVERIFY(fx.prompter.errors().isEmpty());
 }
 
@@ -93,8 +94,8 @@ void TestStartup::commandLine()
     if (!prefs.isEmpty())
         fx.putFile(PrefFileName, prefs);
     const QByteArray prefsBefore = fx.file(PrefFileName);
-    TMF &mf = fx.start(args);
-    QCOMPARE(mf.endedAtStart(), ends);
+    fx.start(args);
+    QCOMPARE(fx.endedAtStart(), ends);
     QVERIFY(fx.prompter.errors().isEmpty());
     if (ends && !prefs.isEmpty()) {
         // An option's quit writes nothing: the run is not counted.
@@ -120,18 +121,18 @@ void TestStartup::quitPaths()
     // A last line without its line end: an unchanged list is written back as
     // the file's own bytes.
     fx.putFile(MessFileName, "D" + Sep + "tea");
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(keys::showActive(&mf));
     const QByteArray prefsBefore = fx.file(PrefFileName);
 
     if (how == "escape")
-        QTest::keyClick(mf.Page, Qt::Key_Escape);
+        QTest::keyClick(control<QTabWidget>(mf, "Page"), Qt::Key_Escape);
     else if (how == "escape-jot")
-        QTest::keyClick(mf.Jot, Qt::Key_Escape);
+        QTest::keyClick(control<QPlainTextEdit>(mf, "Jot"), Qt::Key_Escape);
     else if (how == "quit")
-        mf.Quit->trigger();
+        control<QAction>(mf, "Quit")->trigger();
     else if (how == "quitmen")
-        mf.QuitMen->trigger();
+        control<QAction>(mf, "QuitMen")->trigger();
     else
         QVERIFY(mf.close());
 
@@ -149,14 +150,14 @@ void TestStartup::badRecordKeepsLaterLinesAcrossQuit()
     AppFixture fx;
     const QByteArray file = rec("Dx", "before") + rec("Mnine", "bad month") + rec("D", "after") + "Zodd line";
     fx.putFile(MessFileName, file);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     // Reported once for each reading that met it: the start-up stops at the first.
     QCOMPARE(fx.prompter.errors(), QStringList{"'nine' is not a valid integer value"});
-    QCOMPARE(mf.session().messages().count(), 4);
-    QCOMPARE(mf.AMList->model()->rowCount(), 1);
-    QCOMPARE(mf.TMMem->toPlainText(), QStringLiteral("before"));
+    QCOMPARE(fx.session().messages().count(), 4);
+    QCOMPARE(control<QListView>(mf, "AMList")->model()->rowCount(), 1);
+    QCOMPARE(control<QPlainTextEdit>(mf, "TMMem")->toPlainText(), QStringLiteral("before"));
     QVERIFY(keys::showActive(&mf));
-    QTest::keyClick(mf.Page, Qt::Key_Escape);
+    QTest::keyClick(control<QTabWidget>(mf, "Page"), Qt::Key_Escape);
     QCOMPARE(fx.processEnds(), 1);
     QCOMPARE(fx.file(MessFileName), file);
 }
@@ -166,11 +167,11 @@ void TestStartup::unreadMessageFileIsNotWrittenBack()
     AppFixture fx;
     // A folder where the file should be: opening succeeds for nothing.
     QVERIFY(QDir(fx.dir.path()).mkdir(MessFileName));
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QCOMPARE(fx.prompter.errors().size(), 1);
     QVERIFY(fx.prompter.errors().first().contains(MessFileName));
     QVERIFY(keys::showActive(&mf));
-    QTest::keyClick(mf.Page, Qt::Key_Escape);
+    QTest::keyClick(control<QTabWidget>(mf, "Page"), Qt::Key_Escape);
     QCOMPARE(fx.processEnds(), 1);
     QVERIFY(QFileInfo(fx.path(MessFileName)).isDir());
 }
@@ -179,19 +180,19 @@ void TestStartup::failedSaveStopsTheQuit()
 {
     AppFixture fx;
     fx.putFile(MessFileName, rec("D", "keep me"));
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(keys::showActive(&mf));
     // Stand a folder in the way of the save's temporary file and target.
     QVERIFY(QFile::remove(fx.path(MessFileName)));
     QVERIFY(QDir(fx.dir.path()).mkdir(MessFileName));
-    QTest::keyClick(mf.Page, Qt::Key_Escape);
+    QTest::keyClick(control<QTabWidget>(mf, "Page"), Qt::Key_Escape);
     QCOMPARE(fx.processEnds(), 0);
     QCOMPARE(fx.prompter.errors().size(), 1);
     QVERIFY(fx.prompter.errors().first().startsWith("Could not save"));
     // Room again: the next quit saves and ends.
     QVERIFY(QDir(fx.dir.path()).rmdir(MessFileName));
     fx.prompter.clear();
-    QTest::keyClick(mf.Page, Qt::Key_Escape);
+    QTest::keyClick(control<QTabWidget>(mf, "Page"), Qt::Key_Escape);
     QCOMPARE(fx.processEnds(), 1);
     QCOMPARE(fx.file(MessFileName), rec("D", "keep me"));
 }

@@ -34,11 +34,11 @@ QByteArray AppFixture::file(const QString &name) const
 
 bool AppFixture::exists(const QString &name) const { return QFile::exists(path(name)); }
 
-TMF &AppFixture::start(const QStringList &arguments, const QLocale &locale)
+MainWindow &AppFixture::start(const QStringList &arguments, const QLocale &locale)
 {
     stop();
     Prompter *shown = prompterOverride ? prompterOverride : &prompter;
-    TMFServices services;
+    MainWindowServices services;
     services.clock = &clock;
     services.prompter = shown;
     services.printer = printer;
@@ -46,9 +46,10 @@ TMF &AppFixture::start(const QStringList &arguments, const QLocale &locale)
     services.programPath = programPath;
     services.endProcess = [this] { ++m_ends; };
     m_session = std::make_unique<Session>(DataPaths{folder()}, DateForms::fromLocale(locale));
-    m_mf = std::make_unique<TMF>(*m_session, services);
-    if (!m_mf->endedAtStart()) {
-        m_af = std::make_unique<TAF>(*m_session, &clock, shown);
+    m_mf = std::make_unique<MainWindow>(*m_session, services);
+    m_endedAtStart = m_mf->startUp();
+    if (!m_endedAtStart) {
+        m_af = std::make_unique<MessageDialog>(*m_session, clock, *shown);
         m_mf->attachDialog(m_af.get());
     }
     return *m_mf;

@@ -1,16 +1,26 @@
 #pragma once
 // The whole program on a temporary data folder, with a fixed clock and
 // scripted answers: what main() builds, minus the event loop.
+#include "Controls.h"
 #include "FakeSeams.h"
+#include "MainWindow.h"
+#include "MessageDialog.h"
+#include "MonthCal.h"
+#include "ShownColour.h"
 #include "Session.h"
-#include "TAF.h"
-#include "TMF.h"
 
 #include <QByteArray>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace qd {
+
+using testing::control;
+using testing::fire;
+using testing::listed;
+using testing::quitByMenu;
+using testing::selectedRawLine;
 
 class AppFixture {
 public:
@@ -26,12 +36,15 @@ public:
     // Creates the session, the main window (running the session's start-up
     // sequence) and, unless an option ended the program, the dialog. Returns
     // the main window.
-    TMF &start(const QStringList &arguments = {}, const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedKingdom));
+    MainWindow &start(const QStringList &arguments = {},
+                      const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedKingdom));
     void stop();
 
     Session &session() const { return *m_session; }
-    TMF *mf() const { return m_mf.get(); }
-    TAF *af() const { return m_af.get(); }
+    MainWindow *window() const { return m_mf.get(); }
+    MessageDialog *dialog() const { return m_af.get(); }
+    // Whether an option ended the program during the start-up.
+    bool endedAtStart() const { return m_endedAtStart; }
     int processEnds() const { return m_ends; }
 
     // The data folder: a temporary folder of its own unless useFolder()
@@ -53,8 +66,9 @@ public:
 
 private:
     std::unique_ptr<Session> m_session;
-    std::unique_ptr<TMF> m_mf;
-    std::unique_ptr<TAF> m_af;
+    std::unique_ptr<MainWindow> m_mf;
+    std::unique_ptr<MessageDialog> m_af;
+    bool m_endedAtStart = false;
     int m_ends = 0;
     QString m_folder;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // Drives the main window (its calendar and its Add/Remove page) and the
-// message dialog through their real widgets.
+// message dialog through their real widgets, found by their layout names.
 #include "AppFixture.h"
 #include "Constants.h"
+#include "Controls.h"
 #include "DataFiles.h"
 #include "FullDisk.h"
+#include "MonthCal.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -19,28 +21,21 @@ namespace qd {
 
 using testing::rec;
 
-inline QStringList listed(TMF &mf)
-{
-    QStringList out;
-    for (int i = 0; i < mf.AMList->model()->rowCount(); ++i)
-        out << mf.AMList->model()->index(i, 0).data().toString();
-    return out;
-}
-
 // Shows the main window on its Add/Remove page.
-inline void showAddRem(TMF &mf)
+inline void showAddRem(MainWindow &mf)
 {
     mf.show();
-    mf.Page->setCurrentWidget(mf.AddRemTab);
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control(mf, "AddRemTab"));
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
 }
 
-inline void clickRow(TMF &mf, int row)
+inline void clickRow(MainWindow &mf, int row)
 {
-    const QRect r = mf.AMList->visualRect(mf.AMList->model()->index(row, 0));
+    QListView *list = control<QListView>(mf, "AMList");
+    const QRect r = list->visualRect(list->model()->index(row, 0));
     QVERIFY(r.isValid());
-    QTest::mouseClick(mf.AMList->viewport(), Qt::LeftButton, {}, r.center());
-    QVERIFY(mf.AMList->selectionModel()->isRowSelected(row, {}));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    QVERIFY(list->selectionModel()->isRowSelected(row, {}));
 }
 
 inline void click(QWidget *w)
@@ -49,19 +44,22 @@ inline void click(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
+// Clicks the control of that name in the window.
+inline void click(const QWidget &window, const char *name) { click(control(window, name)); }
+
 // The dialog has been opened and the main window hidden.
 inline void checkOpen(AppFixture &fx, const QString &caption)
 {
-    QVERIFY(fx.af()->isVisible());
-    QVERIFY(fx.mf()->isHidden());
-    QCOMPARE(fx.af()->windowTitle(), caption);
-    QVERIFY(QTest::qWaitForWindowExposed(fx.af()));
+    QVERIFY(fx.dialog()->isVisible());
+    QVERIFY(fx.window()->isHidden());
+    QCOMPARE(fx.dialog()->windowTitle(), caption);
+    QVERIFY(QTest::qWaitForWindowExposed(fx.dialog()));
 }
 
 inline void checkClosed(AppFixture &fx)
 {
-    QVERIFY(fx.af()->isHidden());
-    QVERIFY(fx.mf()->isVisible());
+    QVERIFY(fx.dialog()->isHidden());
+    QVERIFY(fx.window()->isVisible());
 }
 
 // Clicks the cell of a day in the calendar's grid.

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include "TAF.h"
+#include "MessageDialog.h"
 #include "TestMain.h"
 
 #include <QtTest>
@@ -67,7 +67,7 @@ QMap<QString, QByteArray> untouched(const Files &f)
 {
     AppFixture fx;
     putFiles(fx, f);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     if (!showActive(&mf))
         qFatal("the window did not become active");
     press(Qt::Key_Escape);
@@ -75,11 +75,11 @@ QMap<QString, QByteArray> untouched(const Files &f)
 }
 
 // From the focus at start to the first stop of the page, by Ctrl+Tab.
-void goToPage(TMF &mf, int page)
+void goToPage(MainWindow &mf, int page)
 {
     for (int i = 0; i < page; ++i)
         nextPage();
-    QCOMPARE(mf.Page->currentIndex(), page);
+    QCOMPARE(control<QTabWidget>(mf, "Page")->currentIndex(), page);
 }
 
 const QStringList CalendarStops = {"Cal", "DecMonth", "IncMonth", "DecYear", "IncYear"};
@@ -120,14 +120,14 @@ void TestKeyboard::startUpFocusShows()
     QApplication::setCursorFlashTime(0); // a cursor that does not blink
     AppFixture fx;
     putFiles(fx, {});
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(showActive(&mf));
     QCOMPARE(focusName(), QStringLiteral("TMMem"));
-    QCOMPARE(mf.Page->currentWidget(), mf.Today);
-    const QImage focused = mf.TMMem->viewport()->grab().toImage();
+    QCOMPARE(control<QTabWidget>(mf, "Page")->currentWidget(), control<QWidget>(mf, "Today"));
+    const QImage focused = control<QPlainTextEdit>(mf, "TMMem")->viewport()->grab().toImage();
     tab();
     QCOMPARE(focusName(), QStringLiteral("TodayBut"));
-    const QImage left = mf.TMMem->viewport()->grab().toImage();
+    const QImage left = control<QPlainTextEdit>(mf, "TMMem")->viewport()->grab().toImage();
     QVERIFY2(focused != left, "no focus mark in the day's messages");
     QApplication::setCursorFlashTime(1000);
 }
@@ -183,7 +183,7 @@ void TestKeyboard::tabCycle()
     const Files f{jotter, calendar, messagesToday};
     AppFixture fx;
     putFiles(fx, f);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(showActive(&mf));
     QCOMPARE(mf.height(), jotter ? 430 : 318);
     QCOMPARE(focusName(), QStringLiteral("TMMem"));
@@ -191,14 +191,14 @@ void TestKeyboard::tabCycle()
     QCOMPARE(focusName(), cycle.first());
     if (keyShown) {
         press(Qt::Key_Question, Qt::AltModifier);
-        QTRY_VERIFY(mf.KeyPan->isVisible());
+        QTRY_VERIFY(control<QFrame>(mf, "KeyPan")->isVisible());
     }
     if (selected) {
         press(Qt::Key_Down);
-        QVERIFY(mf.AMList->selectionModel()->hasSelection());
+        QVERIFY(control<QListView>(mf, "AMList")->selectionModel()->hasSelection());
     }
     QCOMPARE(focusName(), cycle.first());
-    const QString keyText = mf.KeyMem->toPlainText();
+    const QString keyText = control<QPlainTextEdit>(mf, "KeyMem")->toPlainText();
 
     QCOMPARE(tabs(int(cycle.size())), forwardFromFirst(cycle));
     QCOMPARE(tabs(int(cycle.size()), true), backwardFromFirst(cycle));
@@ -207,8 +207,8 @@ void TestKeyboard::tabCycle()
 
     // Every stop let Tab go by: no text took a tab, and the quit writes the
     // files just as a quit without the keys does.
-    QCOMPARE(mf.KeyMem->toPlainText(), keyText);
-    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+    QCOMPARE(control<QPlainTextEdit>(mf, "KeyMem")->toPlainText(), keyText);
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->toPlainText(), QStringLiteral("notes\n"));
     QVERIFY(fx.prompter.shown.empty());
     press(Qt::Key_Escape);
     QCOMPARE(fx.processEnds(), 1);
@@ -221,21 +221,21 @@ void TestKeyboard::jotterSwitchedOffTakesTheFocusAlong()
 {
     AppFixture fx;
     putFiles(fx, {});
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(showActive(&mf));
     goToPage(mf, PrefsPage);
     backTab();
     QCOMPARE(focusName(), QStringLiteral("Jot"));
-    mf.JotOff->trigger();
-    mf.Timer3Timer();
+    control<QAction>(mf, "JotOff")->trigger();
+    fire(mf, "Timer3");
     QCOMPARE(mf.height(), 318);
     QCOMPARE(focusName(), QStringLiteral("ExBox"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
-    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->toPlainText(), QStringLiteral("notes\n"));
     QCOMPARE(tabs(int(PrefsStops.size())), forwardFromFirst(PrefsStops));
     // On again, it is the last stop once more.
-    mf.JotOn->trigger();
-    mf.Timer3Timer();
+    control<QAction>(mf, "JotOn")->trigger();
+    fire(mf, "Timer3");
     QCOMPARE(tabs(1, true), QStringList{"Jot"});
 }
 
@@ -281,12 +281,12 @@ void TestKeyboard::accessKeys()
 
     AppFixture fx;
     putFiles(fx, {});
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(showActive(&mf));
     goToPage(mf, page);
     if (page == AddRemPage) {
         press(Qt::Key_Down); // a line selected turns Remove and Change on
-        QVERIFY(mf.RemoveM->isEnabled());
+        QVERIFY(control<QPushButton>(mf, "RemoveM")->isEnabled());
     }
     const QString before = focusName();
     ClickLog log(&mf);
@@ -303,13 +303,13 @@ void TestKeyboard::accessKeys()
         return;
     }
     QTRY_COMPARE(log.clicks, clicked);
-    QCOMPARE(mf.Page->currentIndex(), page);
-    if (fx.af()->isVisible()) {
+    QCOMPARE(control<QTabWidget>(mf, "Page")->currentIndex(), page);
+    if (fx.dialog()->isVisible()) {
         // Add and Change open the dialog; Escape there brings the window back.
-        QVERIFY(QTest::qWaitForWindowActive(fx.af()));
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == fx.af());
+        QVERIFY(QTest::qWaitForWindowActive(fx.dialog()));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == fx.dialog());
         press(Qt::Key_Escape);
-        QVERIFY(fx.af()->isHidden());
+        QVERIFY(fx.dialog()->isHidden());
         QVERIFY(mf.isVisible());
     } else {
         QCOMPARE(focusName(), focus.isEmpty() ? before : focus);
@@ -323,37 +323,38 @@ void TestKeyboard::ctrlTabTurnsPagesFromEveryStop()
 {
     AppFixture fx;
     putFiles(fx, {true, true, true});
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QTabWidget *pages = control<QTabWidget>(mf, "Page");
     QVERIFY(showActive(&mf));
     const QList<QStringList> stops = {TodayWithCalendarStops, AddRemSelectedStops, PrefsStops, InfoStops};
     for (int page = 0; page < 4; ++page) {
-        QCOMPARE(mf.Page->currentIndex(), page);
+        QCOMPARE(pages->currentIndex(), page);
         if (page == AddRemPage) {
             press(Qt::Key_Down);
             press(Qt::Key_Question, Qt::AltModifier);
-            QTRY_VERIFY(mf.KeyPan->isVisible());
+            QTRY_VERIFY(control<QFrame>(mf, "KeyPan")->isVisible());
         }
-        const QString keyText = mf.KeyMem->toPlainText();
+        const QString keyText = control<QPlainTextEdit>(mf, "KeyMem")->toPlainText();
         for (const QString &stop : stops[page]) {
             QCOMPARE(focusName(), stop);
             nextPage();
-            QCOMPARE(mf.Page->currentIndex(), (page + 1) % 4);
+            QCOMPARE(pages->currentIndex(), (page + 1) % 4);
             previousPage();
-            QCOMPARE(mf.Page->currentIndex(), page);
+            QCOMPARE(pages->currentIndex(), page);
             QCOMPARE(focusName(), stop);
             previousPage();
-            QCOMPARE(mf.Page->currentIndex(), (page + 3) % 4);
+            QCOMPARE(pages->currentIndex(), (page + 3) % 4);
             nextPage();
             QCOMPARE(focusName(), stop);
             tab();
         }
         QCOMPARE(focusName(), QStringLiteral("Jot"));
-        QCOMPARE(mf.KeyMem->toPlainText(), keyText);
+        QCOMPARE(control<QPlainTextEdit>(mf, "KeyMem")->toPlainText(), keyText);
         tab();
         // From the first stop on to the next page.
         nextPage();
     }
-    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->toPlainText(), QStringLiteral("notes\n"));
 }
 
 // From the jotter too, Ctrl+Tab and Ctrl+Shift+Tab turn the pages; the
@@ -362,21 +363,21 @@ void TestKeyboard::ctrlTabTurnsPagesFromTheJotter()
 {
     AppFixture fx;
     putFiles(fx, {});
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(showActive(&mf));
     backTab();
     QCOMPARE(focusName(), QStringLiteral("Jot"));
     for (int page = 1; page <= 4; ++page) {
         nextPage();
-        QCOMPARE(mf.Page->currentIndex(), page % 4);
+        QCOMPARE(control<QTabWidget>(mf, "Page")->currentIndex(), page % 4);
         QCOMPARE(focusName(), QStringLiteral("Jot"));
     }
     for (int page = 3; page >= 0; --page) {
         previousPage();
-        QCOMPARE(mf.Page->currentIndex(), page);
+        QCOMPARE(control<QTabWidget>(mf, "Page")->currentIndex(), page);
         QCOMPARE(focusName(), QStringLiteral("Jot"));
     }
-    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->toPlainText(), QStringLiteral("notes\n"));
     press(Qt::Key_Escape);
     QCOMPARE(fx.file(JotFileName), QByteArray("notes\r\n\r\n"));
 }
@@ -388,42 +389,43 @@ void TestKeyboard::informationPagesByKeys()
 {
     AppFixture fx;
     putFiles(fx, {});
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QTabWidget *infoPages = control<QTabWidget>(mf, "PageControl1");
     QVERIFY(showActive(&mf));
     goToPage(mf, InfoPage);
     QCOMPARE(focusName(), QStringLiteral("StartScroll"));
     press(Qt::Key_PageDown, Qt::ControlModifier);
-    QCOMPARE(mf.PageControl1->currentWidget(), mf.MoreInfo);
+    QCOMPARE(infoPages->currentWidget(), control<QWidget>(mf, "MoreInfo"));
     QCOMPARE(focusName(), QStringLiteral("BetaMem"));
     press(Qt::Key_PageUp, Qt::ControlModifier);
-    QCOMPARE(mf.PageControl1->currentWidget(), mf.AboutQD);
+    QCOMPARE(infoPages->currentWidget(), control<QWidget>(mf, "AboutQD"));
     QCOMPARE(focusName(), QStringLiteral("StartScroll"));
     tab();
     QCOMPARE(focusName(), QStringLiteral("InfMem"));
     press(Qt::Key_PageUp, Qt::ControlModifier);
-    QCOMPARE(mf.PageControl1->currentWidget(), mf.MoreInfo);
+    QCOMPARE(infoPages->currentWidget(), control<QWidget>(mf, "MoreInfo"));
     press(Qt::Key_PageDown, Qt::ControlModifier);
-    QCOMPARE(mf.PageControl1->currentWidget(), mf.AboutQD);
+    QCOMPARE(infoPages->currentWidget(), control<QWidget>(mf, "AboutQD"));
     QCOMPARE(focusName(), QStringLiteral("InfMem"));
 
     press(Qt::Key_PageDown, Qt::ControlModifier);
     QCOMPARE(focusName(), QStringLiteral("BetaMem"));
     // The acknowledgements scroll with the keys, and take none of them as text.
-    const QString thanks = mf.BetaMem->toPlainText();
+    const QString thanks = control<QPlainTextEdit>(mf, "BetaMem")->toPlainText();
     press(Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
-    QCOMPARE(mf.BetaMem->toPlainText(), thanks);
+    QCOMPARE(control<QPlainTextEdit>(mf, "BetaMem")->toPlainText(), thanks);
     nextPage();
-    QCOMPARE(mf.Page->currentWidget(), mf.Today);
+    QCOMPARE(control<QTabWidget>(mf, "Page")->currentWidget(), control<QWidget>(mf, "Today"));
     previousPage();
-    QCOMPARE(mf.Page->currentWidget(), mf.InfoTab);
-    QCOMPARE(mf.PageControl1->currentWidget(), mf.MoreInfo);
+    QCOMPARE(control<QTabWidget>(mf, "Page")->currentWidget(), control<QWidget>(mf, "InfoTab"));
+    QCOMPARE(infoPages->currentWidget(), control<QWidget>(mf, "MoreInfo"));
     QCOMPARE(focusName(), QStringLiteral("BetaMem"));
     // Elsewhere the two keys leave the window's pages alone.
     nextPage();
     press(Qt::Key_PageDown, Qt::ControlModifier);
-    QCOMPARE(mf.Page->currentWidget(), mf.Today);
-    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+    QCOMPARE(control<QTabWidget>(mf, "Page")->currentWidget(), control<QWidget>(mf, "Today"));
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->toPlainText(), QStringLiteral("notes\n"));
 }
 
 void TestKeyboard::moreInformationLeftByKeys_data()
@@ -445,31 +447,33 @@ void TestKeyboard::moreInformationLeftByKeys()
     QFETCH(QString, from);
     AppFixture fx;
     putFiles(fx, {jotter});
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QTabWidget *infoPages = control<QTabWidget>(mf, "PageControl1");
+    QTabWidget *pages = control<QTabWidget>(mf, "Page");
     QVERIFY(showActive(&mf));
     goToPage(mf, InfoPage);
     while (focusName() != from)
         tab();
-    QTabBar *tabs = mf.PageControl1->tabBar();
+    QTabBar *tabs = infoPages->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    QCOMPARE(mf.PageControl1->currentWidget(), mf.MoreInfo);
+    QCOMPARE(infoPages->currentWidget(), control<QWidget>(mf, "MoreInfo"));
     QVERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->isVisible(), qPrintable(focusName()));
     const QString there = focusName();
     QCOMPARE(there, from == "Jot" ? from : QStringLiteral("BetaMem"));
 
     nextPage();
-    QCOMPARE(mf.Page->currentWidget(), mf.Today);
+    QCOMPARE(pages->currentWidget(), control<QWidget>(mf, "Today"));
     previousPage();
-    QCOMPARE(mf.Page->currentWidget(), mf.InfoTab);
+    QCOMPARE(pages->currentWidget(), control<QWidget>(mf, "InfoTab"));
     QCOMPARE(focusName(), there);
     previousPage();
-    QCOMPARE(mf.Page->currentWidget(), mf.PrefsTab);
+    QCOMPARE(pages->currentWidget(), control<QWidget>(mf, "PrefsTab"));
     nextPage();
     QCOMPARE(focusName(), there);
     press(Qt::Key_PageUp, Qt::ControlModifier);
-    QCOMPARE(mf.PageControl1->currentWidget(), mf.AboutQD);
+    QCOMPARE(infoPages->currentWidget(), control<QWidget>(mf, "AboutQD"));
     QCOMPARE(fx.processEnds(), 0);
-    QCOMPARE(mf.Jot->toPlainText(), QStringLiteral("notes\n"));
+    QCOMPARE(control<QPlainTextEdit>(mf, "Jot")->toPlainText(), QStringLiteral("notes\n"));
 }
 
 void TestKeyboard::altWithALetterTypesNothing_data()
@@ -488,7 +492,7 @@ void TestKeyboard::altWithALetterTypesNothing()
     QFETCH(QString, where);
     AppFixture fx;
     putFiles(fx, {});
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(showActive(&mf));
     QWidget *box = nullptr;
     QString before;
@@ -499,22 +503,22 @@ void TestKeyboard::altWithALetterTypesNothing()
     };
     if (where == "Jot") {
         backTab();
-        box = mf.Jot;
+        box = control<QPlainTextEdit>(mf, "Jot");
     } else if (where == "KeyMem") {
         goToPage(mf, AddRemPage);
         press(Qt::Key_Down);
         press(Qt::Key_Question, Qt::AltModifier);
-        QTRY_VERIFY(mf.KeyPan->isVisible());
+        QTRY_VERIFY(control<QFrame>(mf, "KeyPan")->isVisible());
         while (focusName() != where)
             tab();
-        box = mf.KeyMem;
+        box = control<QPlainTextEdit>(mf, "KeyMem");
     } else {
         goToPage(mf, AddRemPage);
         press(Qt::Key_A, Qt::AltModifier);
-        QTRY_VERIFY(fx.af()->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(fx.af()));
+        QTRY_VERIFY(fx.dialog()->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(fx.dialog()));
         QTRY_COMPARE(focusName(), where);
-        box = fx.af()->MessIn;
+        box = control<QLineEdit>(fx.dialog(), "MessIn");
         QTest::keyClicks(box, QStringLiteral("ok"));
     }
     QCOMPARE(focusName(), where);
@@ -529,7 +533,7 @@ void TestKeyboard::altWithALetterTypesNothing()
     QVERIFY(fx.prompter.shown.empty());
     if (where == "MessIn") {
         press(Qt::Key_Return);
-        QVERIFY(fx.af()->isHidden());
+        QVERIFY(fx.dialog()->isHidden());
         QCOMPARE(fx.file(MessFileName).right(4), QByteArray("ok\r\n"));
         return;
     }
@@ -548,26 +552,29 @@ void TestKeyboard::exampleBoxEnteredByTab()
 {
     AppFixture fx;
     putFiles(fx, {});
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QLineEdit *example = control<QLineEdit>(mf, "ExBox");
     QVERIFY(showActive(&mf));
-    Appearance look = mf.look();
+    Appearance look = fx.session().appearance();
     look.fontSize = 30;
-    mf.setLook(look);
+    fx.session().setAppearance(look);
     goToPage(mf, PrefsPage);
     QCOMPARE(focusName(), QStringLiteral("ExBox"));
     for (int round = 0; round < 2; ++round) {
-        QVERIFY(!mf.ExBox->hasSelectedText());
-        QCOMPARE(mf.ExBox->cursorPosition(), 0);
+        QVERIFY(!example->hasSelectedText());
+        QCOMPARE(example->cursorPosition(), 0);
         // The start of the text is in sight: its first letter lies at the left.
-        const QRect cursor = mf.ExBox->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QRect cursor = example->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         QVERIFY2(cursor.center().x() >= 0 && cursor.center().x() < 12, qPrintable(QString::number(cursor.center().x())));
-        QVERIFY(mf.ExBox->fontMetrics().horizontalAdvance(mf.ExBox->text()) > mf.ExBox->width());
+        QVERIFY(
+            example->fontMetrics().horizontalAdvance(example->text())
+            > example->width());
         tabs(int(PrefsStops.size()) + 1); // round again, jotter included
         QCOMPARE(focusName(), QStringLiteral("ExBox"));
     }
     backTab();
     tab();
-    QVERIFY(!mf.ExBox->hasSelectedText());
+    QVERIFY(!example->hasSelectedText());
 }
 
 // While a menu is open the keys are the menu's, as a keyboard sends them to
@@ -576,13 +583,14 @@ void TestKeyboard::openMenuTakesTheKeys()
 {
     AppFixture fx;
     putFiles(fx, {});
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QTabWidget *pages = control<QTabWidget>(mf, "Page");
     QVERIFY(showActive(&mf));
-    QMenu *menu = mf.QPrefsMen;
-    menu->popup(mf.Page->mapToGlobal(QPoint(40, 10)));
+    QMenu *menu = control<QMenu>(mf, "QPrefsMen");
+    menu->popup(pages->mapToGlobal(QPoint(40, 10)));
     QTRY_COMPARE(QApplication::activePopupWidget(), menu);
     QTest::keyClick(menu, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(mf.Page->currentIndex(), int(TodayPage));
+    QCOMPARE(pages->currentIndex(), int(TodayPage));
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!menu->isVisible());
     QVERIFY(mf.isVisible());
@@ -590,7 +598,7 @@ void TestKeyboard::openMenuTakesTheKeys()
     // Back in the window, the keys are its own again.
     QVERIFY(showActive(&mf));
     nextPage();
-    QCOMPARE(mf.Page->currentIndex(), int(AddRemPage));
+    QCOMPARE(pages->currentIndex(), int(AddRemPage));
     press(Qt::Key_Escape);
     QCOMPARE(fx.processEnds(), 1);
 }

@@ -9,6 +9,7 @@
 #include "MessageListModel.h"
 #include "PlainWidgets.h"
 #include "QtSeams.h"
+#include "ScrollText.h"
 #include "TestMain.h"
 
 #include <QAbstractButton>
@@ -130,27 +131,27 @@ bool wholeListLaidOut(QListView *list)
 
 // Remove answered Yes, or Add or Change of the selected line with the text
 // "edited" and OK.
-void editSelected(AppFixture &fx, TMF &mf, const QString &edit)
+void editSelected(AppFixture &fx, MainWindow &mf, const QString &edit)
 {
     if (edit == "remove") {
         fx.prompter.answerAsk(true);
-        click(mf.RemoveM);
+        click(control<QPushButton>(mf, "RemoveM"));
         return;
     }
-    click(edit == "add" ? mf.AddM : mf.ChangeM);
+    click(edit == "add" ? control<QPushButton>(mf, "AddM") : control<QPushButton>(mf, "ChangeM"));
     checkOpen(fx, edit == "add" ? QStringLiteral("Add a message") : QStringLiteral("Change a message"));
-    fx.af()->MessIn->setText(QStringLiteral("edited"));
-    click(fx.af()->OKBut);
+    control<QLineEdit>(fx.dialog(), "MessIn")->setText(QStringLiteral("edited"));
+    click(control<QPushButton>(fx.dialog(), "OKBut"));
     checkClosed(fx);
 }
 
 // The window with the real boxes on a message of the given text and one
 // "short" after it, the Add/Remove page shown and the message selected.
-TMF &startOnMessage(AppFixture &fx, QtPrompter &real, const QByteArray &text)
+MainWindow &startOnMessage(AppFixture &fx, QtPrompter &real, const QByteArray &text)
 {
     fx.putFile(MessFileName, testing::rec("D", text) + testing::rec("D", "short"));
     fx.prompterOverride = &real;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     showAddRem(mf);
     if (QTest::qWaitForWindowActive(&mf))
         clickRow(mf, 0);
@@ -222,13 +223,15 @@ void TestLayoutFit::storedSizesAt120PixelsPerInch()
     QFETCH(int, pixels);
     AppFixture fx;
     fx.putFile(PrefFileName, linesOf({"Jotter", "FontSize", QByteArray::number(points), "RunTimes", "0"}));
-    TMF &mf = fx.start();
-    for (QWidget *w : QList<QWidget *>{mf.TMMem, mf.AMList, mf.ExBox}) {
+    MainWindow &mf = fx.start();
+    for (QWidget *w : QList<QWidget *>{control<QPlainTextEdit>(mf, "TMMem"), control<QListView>(mf, "AMList"),
+                                       control<QLineEdit>(mf, "ExBox")}) {
         QCOMPARE(w->font().family(), WindowFontName);
         QCOMPARE(QFontInfo(w->font()).pixelSize(), pixels);
     }
-    QCOMPARE(QFontInfo(mf.Jot->font()).pixelSize(), 13);
-    QCOMPARE(QFontInfo(mf.TMMem->font()).family(), QFontInfo(mf.Jot->font()).family());
+    QCOMPARE(QFontInfo(control<QPlainTextEdit>(mf, "Jot")->font()).pixelSize(), 13);
+    QCOMPARE(QFontInfo(control<QPlainTextEdit>(mf, "TMMem")->font()).family(),
+             QFontInfo(control<QPlainTextEdit>(mf, "Jot")->font()).family());
 }
 
 // The longest texts the panels show: 65,535 messages all for today, a
@@ -240,37 +243,38 @@ void TestLayoutFit::textsFitWith65535Messages()
     fx.clock.set(QDateTime(QDate(2027, 9, 29), QTime(23, 59, 59)));
     fx.putFile(MessFileName, testing::dailyRecords(MaxMessages));
     fx.putFile(PrefFileName, linesOf({"Jotter", "RunTimes", "65534", "LastLoaded", "23:59:59 on 29/09/2027"}));
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QTabWidget *pages = control<QTabWidget>(mf, "Page");
     QVERIFY(showActive(&mf));
-    QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("65535 messages"));
-    QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("65535 for today"));
-    QCOMPARE(mf.DayDisp->text(), QStringLiteral("Wednesday"));
-    QD_ALL_SHOWN(clipped(mf.Today));
+    QCOMPARE(control<QLabel>(mf, "TotMessDisp")->text(), QStringLiteral("65535 messages"));
+    QCOMPARE(control<QLabel>(mf, "TodMessTotDisp")->text(), QStringLiteral("65535 for today"));
+    QCOMPARE(control<QLabel>(mf, "DayDisp")->text(), QStringLiteral("Wednesday"));
+    QD_ALL_SHOWN(clipped(control<QWidget>(mf, "Today")));
 
-    click(mf.ShowCal);
-    QCOMPARE(mf.CalVis->MonthNameDisp->text(), QStringLiteral("September"));
-    QCOMPARE(mf.CalVis->IncYear->text(), QStringLiteral("2028"));
-    QD_ALL_SHOWN(clipped(mf.Today));
+    click(control<QPushButton>(mf, "ShowCal"));
+    QCOMPARE(control<QLabel>(mf, "MonthNameDisp")->text(), QStringLiteral("September"));
+    QCOMPARE(control<QPushButton>(mf, "IncYear")->text(), QStringLiteral("2028"));
+    QD_ALL_SHOWN(clipped(control<QWidget>(mf, "Today")));
 
-    mf.Page->setCurrentWidget(mf.AddRemTab);
-    click(mf.ToggleKey);
-    QD_ALL_SHOWN(clipped(mf.AddRemTab));
-    mf.Page->setCurrentWidget(mf.PrefsTab);
-    QCOMPARE(mf.RunDisp->text(), QStringLiteral("You have loaded Quillday 65535 times."));
-    QD_ALL_SHOWN(clipped(mf.PrefsTab));
+    pages->setCurrentWidget(control<QWidget>(mf, "AddRemTab"));
+    click(control<QPushButton>(mf, "ToggleKey"));
+    QD_ALL_SHOWN(clipped(control<QWidget>(mf, "AddRemTab")));
+    pages->setCurrentWidget(control<QWidget>(mf, "PrefsTab"));
+    QCOMPARE(control<QLabel>(mf, "RunDisp")->text(), QStringLiteral("You have loaded Quillday 65535 times."));
+    QD_ALL_SHOWN(clipped(control<QWidget>(mf, "PrefsTab")));
     // Every line of the scroll text, in the scroll panel.
-    mf.Page->setCurrentWidget(mf.InfoTab);
-    for (const QString &line : mf.ScrMem) {
-        setLabelText(mf.Line1, line);
-        QD_ALL_SHOWN(clipped(mf.ScrPan, true));
+    pages->setCurrentWidget(control<QWidget>(mf, "InfoTab"));
+    for (const QString &line : scrollText()) {
+        setLabelText(control<QLabel>(mf, "Line1"), line);
+        QD_ALL_SHOWN(clipped(control<QFrame>(mf, "ScrPan"), true));
     }
-    setLabelText(mf.Line1, QString());
-    QD_ALL_SHOWN(clipped(mf.InfoTab));
+    setLabelText(control<QLabel>(mf, "Line1"), QString());
+    QD_ALL_SHOWN(clipped(control<QWidget>(mf, "InfoTab")));
 
-    mf.Page->setCurrentWidget(mf.AddRemTab);
-    click(mf.AddM);
-    QVERIFY(fx.af()->isVisible());
-    QD_ALL_SHOWN(clipped(fx.af()));
+    pages->setCurrentWidget(control<QWidget>(mf, "AddRemTab"));
+    click(control<QPushButton>(mf, "AddM"));
+    QVERIFY(fx.dialog()->isVisible());
+    QD_ALL_SHOWN(clipped(fx.dialog()));
 }
 
 // The key to the dates: its six lines meet in one second column, whatever
@@ -278,12 +282,12 @@ void TestLayoutFit::textsFitWith65535Messages()
 void TestLayoutFit::keyFormsTwoColumns()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(showActive(&mf));
-    mf.Page->setCurrentWidget(mf.AddRemTab);
-    click(mf.ToggleKey);
-    QTRY_VERIFY(mf.KeyMem->isVisible());
-    QTextDocument *doc = mf.KeyMem->document();
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "AddRemTab"));
+    click(control<QPushButton>(mf, "ToggleKey"));
+    QTRY_VERIFY(control<QPlainTextEdit>(mf, "KeyMem")->isVisible());
+    QTextDocument *doc = control<QPlainTextEdit>(mf, "KeyMem")->document();
     QCOMPARE(doc->blockCount(), 6);
     QList<qreal> second;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -300,25 +304,26 @@ void TestLayoutFit::keyFormsTwoColumns()
         QVERIFY2(qAbs(x - second.first()) < 0.5, qPrintable(QStringLiteral("second column at %1 and %2")
                                                                 .arg(second.first()).arg(x)));
     // The box settles its scroll bars once it is laid out at its size.
-    QTRY_VERIFY(!mf.KeyMem->horizontalScrollBar()->isVisible());
-    QVERIFY(!mf.KeyMem->verticalScrollBar()->isVisible());
-    QCOMPARE(mf.KeyMem->horizontalScrollBar()->maximum(), 0);
-    QCOMPARE(mf.KeyMem->verticalScrollBar()->maximum(), 0);
+    QTRY_VERIFY(!control<QPlainTextEdit>(mf, "KeyMem")->horizontalScrollBar()->isVisible());
+    QVERIFY(!control<QPlainTextEdit>(mf, "KeyMem")->verticalScrollBar()->isVisible());
+    QCOMPARE(control<QPlainTextEdit>(mf, "KeyMem")->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(control<QPlainTextEdit>(mf, "KeyMem")->verticalScrollBar()->maximum(), 0);
     // The last line shows whole.
     QTextCursor end(doc);
     end.movePosition(QTextCursor::End);
-    QVERIFY(mf.KeyMem->cursorRect(end).bottom() < mf.KeyMem->viewport()->height());
+    QVERIFY(control<QPlainTextEdit>(mf, "KeyMem")->cursorRect(end).bottom()
+            < control<QPlainTextEdit>(mf, "KeyMem")->viewport()->height());
 }
 
 void TestLayoutFit::checkBoxesAtTheirPlaces()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     QVERIFY(showActive(&mf));
-    mf.Page->setCurrentWidget(mf.PrefsTab);
-    QCOMPARE(mf.Jotter->geometry(), QRect(32, 8, 73, 25));
-    QCOMPARE(mf.Clock->geometry(), QRect(128, 8, 65, 25));
-    QCOMPARE(mf.Jotter->parentWidget()->objectName(), QStringLiteral("Panel12"));
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "PrefsTab"));
+    QCOMPARE(control<QCheckBox>(mf, "Jotter")->geometry(), QRect(32, 8, 73, 25));
+    QCOMPARE(control<QCheckBox>(mf, "Clock")->geometry(), QRect(128, 8, 65, 25));
+    QCOMPARE(control<QCheckBox>(mf, "Jotter")->parentWidget()->objectName(), QStringLiteral("Panel12"));
 }
 
 void TestLayoutFit::exampleBoxShowsItsSampleWhole_data()
@@ -343,22 +348,27 @@ void TestLayoutFit::exampleBoxShowsItsSampleWhole()
     QFETCH(int, points);
     QFETCH(bool, asChosen);
     AppFixture fx;
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QLineEdit *example = control<QLineEdit>(mf, "ExBox");
     QVERIFY(showActive(&mf));
-    mf.Page->setCurrentWidget(mf.PrefsTab);
-    Appearance look = mf.look();
+    control<QTabWidget>(mf, "Page")->setCurrentWidget(control<QWidget>(mf, "PrefsTab"));
+    Appearance look = fx.session().appearance();
     look.fontSize = points;
     look.fontColour = 0;
     look.pageColour = 0xffffff;
-    mf.setLook(look);
-    QCOMPARE(mf.ExBox->size(), QSize(273, 41));
-    QCOMPARE(QFontInfo(mf.ExBox->font()).pixelSize(), layoutPixels(points));
+    fx.session().setAppearance(look);
+    QCOMPARE(example->size(), QSize(273, 41));
+    QCOMPARE(QFontInfo(example->font()).pixelSize(), layoutPixels(points));
 
     QStyleOptionFrame panel;
-    panel.initFrom(mf.ExBox);
-    panel.lineWidth = mf.ExBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, mf.ExBox);
-    const QRect inside = mf.ExBox->style()->subElementRect(QStyle::SE_LineEditContents, &panel, mf.ExBox);
-    const QImage shot = mf.ExBox->grab().toImage();
+    panel.initFrom(example);
+    panel.lineWidth = example
+                          ->style()
+                          ->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, example);
+    const QRect inside = example
+                             ->style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &panel, example);
+    const QImage shot = example->grab().toImage();
     QRect ink;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
@@ -370,7 +380,8 @@ void TestLayoutFit::exampleBoxShowsItsSampleWhole()
              qPrintable(QStringLiteral("the sample's ink from %1 to %2 in a box showing %3 to %4")
                             .arg(ink.top()).arg(ink.bottom()).arg(inside.top()).arg(inside.bottom())));
     QVERIFY(ink.left() < inside.left() + 8);
-    const int letters = QFontMetrics(mf.ExBox->font()).tightBoundingRect(QStringLiteral("Quillday")).height();
+    const int letters
+        = QFontMetrics(example->font()).tightBoundingRect(QStringLiteral("Quillday")).height();
     if (asChosen)
         QVERIFY2(qAbs(ink.height() - letters) <= 2, qPrintable(QStringLiteral("%1 high, %2 at the chosen size")
                                                                   .arg(ink.height()).arg(letters)));
@@ -402,22 +413,31 @@ void TestLayoutFit::listKeepsThePlace()
     QFETCH(int, count);
     AppFixture fx;
     fx.putFile(MessFileName, testing::dailyRecords(10000));
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QListView *messageList = control<QListView>(mf, "AMList");
     showAddRem(mf);
     QVERIFY(QTest::qWaitForWindowActive(&mf));
-    QTRY_VERIFY(mf.AMList->visualRect(mf.AMListModel->index(9999, 0)).isValid());
-    mf.AMList->scrollTo(mf.AMListModel->index(row, 0));
+    QTRY_VERIFY(messageList
+                    ->visualRect(messageList->model()->index(9999, 0))
+                    .isValid());
+    messageList->scrollTo(messageList->model()->index(row, 0));
     clickRow(mf, row);
 
     editSelected(fx, mf, edit);
-    QCOMPARE(mf.AMListModel->rowCount(), count);
-    QTRY_VERIFY2(laidOutInView(mf.AMList, shown), "the list left the user's place");
-    QVERIFY(!mf.AMList->selectionModel()->hasSelection());
+    QCOMPARE(messageList->model()->rowCount(), count);
+    QTRY_VERIFY2(laidOutInView(messageList, shown), "the list left the user's place");
+    QVERIFY(!messageList->selectionModel()->hasSelection());
     if (edit != "remove")
-        QVERIFY(mf.AMListModel->display(shown).endsWith(QStringLiteral(" > edited")));
+        QVERIFY(messageList
+                    ->model()
+                    ->index(shown, 0)
+                    .data()
+                    .toString()
+                    .endsWith(QStringLiteral(" > edited")));
     // And it stays there once the whole list is laid out.
-    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), testing::patience(std::chrono::seconds(20)));
-    QVERIFY(laidOutInView(mf.AMList, shown));
+    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(messageList),
+                             testing::patience(std::chrono::seconds(20)));
+    QVERIFY(laidOutInView(messageList, shown));
 }
 
 void TestLayoutFit::editedLineInSight_data()
@@ -448,31 +468,42 @@ void TestLayoutFit::editedLineInSight()
     QFETCH(int, shown);
     AppFixture fx;
     fx.putFile(MessFileName, numberedMessages(messages));
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
+    QListView *messageList = control<QListView>(mf, "AMList");
     showAddRem(mf);
     QVERIFY(QTest::qWaitForWindowActive(&mf));
-    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), testing::patience(std::chrono::seconds(20)));
-    mf.AMList->scrollTo(mf.AMListModel->index(line - 1, 0));
-    QTRY_VERIFY(rowInSight(mf.AMList, line - 1));
+    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(messageList),
+                             testing::patience(std::chrono::seconds(20)));
+    messageList->scrollTo(messageList->model()->index(line - 1, 0));
+    QTRY_VERIFY(rowInSight(messageList, line - 1));
     clickRow(mf, line - 1);
 
     editSelected(fx, mf, edit);
     const int count = messages + (edit == "add" ? 1 : edit == "remove" ? -1 : 0);
-    QCOMPARE(mf.AMListModel->rowCount(), count);
+    QCOMPARE(messageList->model()->rowCount(), count);
     // After a removal, the lines from the removed one's place on are those that followed it.
     const int fileLine = edit == "remove" && shown >= line ? shown + 1 : shown;
     const QString expected = edit == "remove" ? QStringLiteral("q%1").arg(fileLine, 5, 10, QLatin1Char('0'))
                                                : QStringLiteral("edited");
-    QVERIFY2(mf.AMListModel->display(shown - 1).endsWith(QStringLiteral(" > ") + expected),
-             qPrintable(mf.AMListModel->display(shown - 1)));
-    QTRY_VERIFY2_WITH_TIMEOUT(rowInSight(mf.AMList, shown - 1),
+    QVERIFY2(messageList
+                 ->model()
+                 ->index(shown - 1, 0)
+                 .data()
+                 .toString()
+                 .endsWith(QStringLiteral(" > ") + expected),
+             qPrintable(messageList->model()->index(shown - 1, 0).data().toString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(rowInSight(messageList, shown - 1),
                               qPrintable(QStringLiteral("line %1 out of sight: rows %2 shown")
-                                             .arg(shown).arg(rowsInSight(mf.AMList))),
+                                             .arg(shown)
+                                             .arg(rowsInSight(messageList))),
                               testing::patience(std::chrono::seconds(20)));
-    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(mf.AMList), testing::patience(std::chrono::seconds(20)));
-    QVERIFY2(rowInSight(mf.AMList, shown - 1), qPrintable(QStringLiteral("line %1 out of sight: rows %2 shown")
-                                                              .arg(shown).arg(rowsInSight(mf.AMList))));
-    QVERIFY(!mf.AMList->selectionModel()->hasSelection());
+    QTRY_VERIFY_WITH_TIMEOUT(wholeListLaidOut(messageList),
+                             testing::patience(std::chrono::seconds(20)));
+    QVERIFY2(rowInSight(messageList, shown - 1),
+             qPrintable(QStringLiteral("line %1 out of sight: rows %2 shown")
+                            .arg(shown)
+                            .arg(rowsInSight(messageList))));
+    QVERIFY(!messageList->selectionModel()->hasSelection());
 }
 
 // A question quoting a message of 3,000 words fits the screen with its
@@ -486,8 +517,8 @@ void TestLayoutFit::longQuestionFitsTheScreen()
     words += " last";
     QtPrompter real;
     AppFixture fx;
-    TMF &mf = startOnMessage(fx, real, words);
-    QVERIFY(mf.AMList->selectionModel()->isRowSelected(0, {}));
+    MainWindow &mf = startOnMessage(fx, real, words);
+    QVERIFY(control<QListView>(mf, "AMList")->selectionModel()->isRowSelected(0, {}));
 
     QString shownText;
     QRect area, frame;
@@ -508,7 +539,7 @@ void TestLayoutFit::longQuestionFitsTheScreen()
         QVERIFY(yes);
         QTest::mouseClick(yes, Qt::LeftButton);
     });
-    click(mf.RemoveM);
+    click(control<QPushButton>(mf, "RemoveM"));
 
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
                                                   .arg(frame.width()).arg(frame.height())
@@ -530,8 +561,8 @@ void TestLayoutFit::longWordInTheQuestionIsElided()
 {
     QtPrompter real;
     AppFixture fx;
-    TMF &mf = startOnMessage(fx, real, "Begin" + QByteArray(3000, 'x') + "End");
-    QVERIFY(mf.AMList->selectionModel()->isRowSelected(0, {}));
+    MainWindow &mf = startOnMessage(fx, real, "Begin" + QByteArray(3000, 'x') + "End");
+    QVERIFY(control<QListView>(mf, "AMList")->selectionModel()->isRowSelected(0, {}));
 
     QString shownText;
     QStringList cut;
@@ -558,7 +589,7 @@ void TestLayoutFit::longWordInTheQuestionIsElided()
             if (b->text() == QStringLiteral("&Yes"))
                 QTest::mouseClick(b, Qt::LeftButton);
     });
-    click(mf.RemoveM);
+    click(control<QPushButton>(mf, "RemoveM"));
 
     QVERIFY2(shownText.startsWith(QStringLiteral("Really delete message \"Beginxxx")), qPrintable(shownText.left(40)));
     QVERIFY2(shownText.endsWith(QStringLiteral("xxxEnd\" ?")), qPrintable(shownText.right(40)));
@@ -589,22 +620,22 @@ void TestLayoutFit::namesOnScreenAreTheLocales()
     const QLocale l(locale);
     AppFixture fx;
     fx.putFile(MessFileName, QByteArray());
-    TMF &mf = fx.start({}, l);
+    MainWindow &mf = fx.start({}, l);
     mf.show();
     // Sunday 20 December 2026.
-    QCOMPARE(mf.CalVis->MonthNameDisp->text(), l.standaloneMonthName(12));
-    QCOMPARE(mf.CalVis->DayNameDisp->text(), l.standaloneDayName(7));
-    QCOMPARE(mf.DayDisp->text(), l.standaloneDayName(7));
+    QCOMPARE(control<QLabel>(mf, "MonthNameDisp")->text(), l.standaloneMonthName(12));
+    QCOMPARE(control<QLabel>(mf, "DayNameDisp")->text(), l.standaloneDayName(7));
+    QCOMPARE(control<QLabel>(mf, "DayDisp")->text(), l.standaloneDayName(7));
     showAddRem(mf);
-    click(mf.AddM);
+    click(control<QPushButton>(mf, "AddM"));
     checkOpen(fx, QStringLiteral("Add a message"));
-    QCOMPARE(fx.af()->MonthNameDisp->text(), l.standaloneMonthName(12));
-    click(fx.af()->CalVis->DecMonth);
-    QCOMPARE(fx.af()->MonthNameDisp->text(), l.standaloneMonthName(11));
-    click(fx.af()->CalVis->IncMonth);
-    click(fx.af()->Weekly);
-    fx.af()->MessIn->setText(QStringLiteral("w"));
-    click(fx.af()->OKBut);
+    QCOMPARE(control<QLabel>(fx.dialog(), "MonthNameDisp")->text(), l.standaloneMonthName(12));
+    click(control<QPushButton>(fx.dialog(), "DecMonth"));
+    QCOMPARE(control<QLabel>(fx.dialog(), "MonthNameDisp")->text(), l.standaloneMonthName(11));
+    click(control<QPushButton>(fx.dialog(), "IncMonth"));
+    click(control<QRadioButton>(fx.dialog(), "Weekly"));
+    control<QLineEdit>(fx.dialog(), "MessIn")->setText(QStringLiteral("w"));
+    click(control<QPushButton>(fx.dialog(), "OKBut"));
     QCOMPARE(fx.file(MessFileName), testing::rec(weekly, "w"));
 }
 

@@ -1,6 +1,6 @@
 // "Start at login" in the page control's popup menu: an XDG autostart entry
 // that starts the program with /P /QNM at every login.
-#include "TMF.h"
+#include "MainWindow.h"
 
 #include "Autostart.h"
 
@@ -9,30 +9,30 @@
 
 using namespace qd;
 
-void TMF::setupAutostart()
+void MainWindow::setupAutostart()
 {
     // The tick shows the entry as it is on disk whenever the menu opens: the
     // shell command or another program may have changed it meanwhile.
-    connect(QPrefsMen, &QMenu::aboutToShow, this, [this] {
+    connect(m_pagesMenu, &QMenu::aboutToShow, this, [this] {
         bool on = false;
         try {
             on = autostart::isOn(autostart::entryPath());
         } catch (const QuilldayError &) {
             // An entry that cannot be read shows as off; ticking it reports why.
         }
-        StartAtLogin->setChecked(on);
+        m_startAtLogin->setChecked(on);
     });
-    connect(StartAtLogin, &QAction::triggered, this, [this] {
-        if (!guard([this] { StartAtLoginClick(); }))
-            StartAtLogin->setChecked(!StartAtLogin->isChecked());
+    connect(m_startAtLogin, &QAction::triggered, this, [this] {
+        if (!guard([this] { onStartAtLoginToggled(); }))
+            m_startAtLogin->setChecked(!m_startAtLogin->isChecked());
     });
 }
 
 // The action has already taken its new tick; a failure puts it back.
-void TMF::StartAtLoginClick()
+void MainWindow::onStartAtLoginToggled()
 {
     const QString path = autostart::entryPath();
-    if (StartAtLogin->isChecked())
+    if (m_startAtLogin->isChecked())
         autostart::turnOn(path, m_services.programPath);
     else
         autostart::turnOff(path);

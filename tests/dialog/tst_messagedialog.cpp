@@ -15,10 +15,7 @@ const QDate Jan15(2027, 1, 15);
 
 void setToday(AppFixture &fx, QDate d) { fx.clock.set(QDateTime(d, QTime(9, 0, 0))); }
 
-QRadioButton *button(TAF *af, const QString &name)
-{
-    return af->findChild<QRadioButton *>(name);
-}
+QRadioButton *button(MessageDialog *af, const QString &name) { return af->findChild<QRadioButton *>(name); }
 
 } // namespace
 
@@ -55,46 +52,48 @@ void TestMessageDialog::addOpensOnToday()
     AppFixture fx;
     setToday(fx, Jan15);
     fx.putFile(MessFileName, rec("D", "first"));
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
-    Appearance look = mf.look();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
+    MonthCal *dialogCalendar = control<MonthCal>(af, "ACal");
+    QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
+    Appearance look = fx.session().appearance();
     look.formColour = 0x00336699;
     look.pageColour = 0x00CCEEFF;
-    mf.setLook(look);
+    fx.session().setAppearance(look);
     // Leave state behind that Add has to overwrite.
-    af->Yearly->setChecked(true);
-    af->MessIn->setText(QStringLiteral("old text"));
+    control<QRadioButton>(af, "Yearly")->setChecked(true);
+    messageText->setText(QStringLiteral("old text"));
     QVERIFY(fx.session().beginChange(0));
-    af->ACal->setDate(QDate(2030, 6, 6));
+    dialogCalendar->setDate(QDate(2030, 6, 6));
     showAddRem(mf);
 
     if (viaMenu)
-        mf.MAddMenu->trigger();
+        control<QAction>(mf, "MAddMenu")->trigger();
     else
-        click(mf.AddM);
+        click(control<QPushButton>(mf, "AddM"));
 
     checkOpen(fx, QStringLiteral("Add a message"));
-    QVERIFY(af->None->isChecked());
-    QCOMPARE(af->ACal->date(), Jan15);
-    QCOMPARE(af->CalVis->DateDisp->text(), QStringLiteral("15/01/2027"));
-    QCOMPARE(af->MonthNameDisp->text(), QStringLiteral("January"));
-    QCOMPARE(af->CalVis->DecMonth->text(), QStringLiteral("-"));
-    QCOMPARE(af->CalVis->IncMonth->text(), QStringLiteral("2"));
-    QCOMPARE(af->CalVis->DecYear->text(), QStringLiteral("2026"));
-    QCOMPARE(af->CalVis->IncYear->text(), QStringLiteral("2028"));
-    QVERIFY(af->MessIn->text().isEmpty());
+    QVERIFY(control<QRadioButton>(af, "None")->isChecked());
+    QCOMPARE(dialogCalendar->date(), Jan15);
+    QCOMPARE(control<QLabel>(af, "CalDateDisp")->text(), QStringLiteral("15/01/2027"));
+    QCOMPARE(control<QLabel>(af, "MonthNameDisp")->text(), QStringLiteral("January"));
+    QCOMPARE(control<QPushButton>(af, "DecMonth")->text(), QStringLiteral("-"));
+    QCOMPARE(control<QPushButton>(af, "IncMonth")->text(), QStringLiteral("2"));
+    QCOMPARE(control<QPushButton>(af, "DecYear")->text(), QStringLiteral("2026"));
+    QCOMPARE(control<QPushButton>(af, "IncYear")->text(), QStringLiteral("2028"));
+    QVERIFY(messageText->text().isEmpty());
     QVERIFY(fx.session().editing());
     QVERIFY(!fx.session().editedLine());
-    QCOMPARE(af->focusWidget(), af->MessIn);
+    QCOMPARE(af->focusWidget(), messageText);
 
     // A window of its own, fixed in size, with no title-bar buttons and its
     // own font; the colours come from the appearance values. It draws its
     // title bar itself, above a client area of 406 x 293, and asks the window
     // manager for no frame, since a window manager's frame brings buttons.
     QVERIFY(af->isWindow());
-    QCOMPARE(af->Client->size(), QSize(406, 293));
-    QVERIFY(af->rect().contains(af->Client->geometry()));
-    QCOMPARE(af->MessIn->parentWidget(), af->Client);
+    QCOMPARE(control<QWidget>(af, "Client")->size(), QSize(406, 293));
+    QVERIFY(af->rect().contains(control<QWidget>(af, "Client")->geometry()));
+    QCOMPARE(messageText->parentWidget(), control<QWidget>(af, "Client"));
     QCOMPARE(af->minimumSize(), af->maximumSize());
     const Qt::WindowFlags flags = af->windowFlags();
     QVERIFY(flags & Qt::CustomizeWindowHint);
@@ -103,10 +102,11 @@ void TestMessageDialog::addOpensOnToday()
     QCOMPARE(af->parentWidget(), &mf); // transient for the main window
     QCOMPARE(af->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(af->font().pixelSize(), 13);
-    QCOMPARE(af->MessIn->font().pixelSize(), 13);
-    QCOMPARE(af->palette().color(QPalette::Window), mf.shownColour(0x00336699));
-    QCOMPARE(af->ACal->color(), mf.shownColour(0x00CCEEFF));
-    QCOMPARE(af->MessIn->palette().color(QPalette::Base), mf.shownColour(0x00CCEEFF));
+    QCOMPARE(messageText->font().pixelSize(), 13);
+    QCOMPARE(af->palette().color(QPalette::Window), resolveColour(0x00336699, QApplication::palette()));
+    QCOMPARE(dialogCalendar->color(), resolveColour(0x00CCEEFF, QApplication::palette()));
+    QCOMPARE(messageText->palette().color(QPalette::Base),
+             resolveColour(0x00CCEEFF, QApplication::palette()));
     QVERIFY(fx.prompter.shown.empty());
 }
 
@@ -134,77 +134,80 @@ void TestMessageDialog::fiveKinds()
     AppFixture fx;
     setToday(fx, Jan15);
     fx.putFile(MessFileName, rec("D", "first"));
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
     showAddRem(mf);
-    click(mf.AddM);
+    click(control<QPushButton>(mf, "AddM"));
     checkOpen(fx, QStringLiteral("Add a message"));
 
-    clickDay(af->ACal, 31);
-    click(af->CalVis->IncYear);
-    QCOMPARE(af->ACal->date(), QDate(2028, 1, 31));
-    QCOMPARE(af->CalVis->DateDisp->text(), QStringLiteral("31/01/2028"));
-    QCOMPARE(af->CalVis->IncYear->text(), QStringLiteral("2029"));
+    clickDay(control<MonthCal>(af, "ACal"), 31);
+    click(control<QPushButton>(af, "IncYear"));
+    QCOMPARE(control<MonthCal>(af, "ACal")->date(), QDate(2028, 1, 31));
+    QCOMPARE(control<QLabel>(af, "CalDateDisp")->text(), QStringLiteral("31/01/2028"));
+    QCOMPARE(control<QPushButton>(af, "IncYear")->text(), QStringLiteral("2029"));
     click(button(af, kind));
-    QTest::keyClicks(af->MessIn, text);
+    QTest::keyClicks(control<QLineEdit>(af, "MessIn"), text);
     if (enter)
-        QTest::keyClick(af->MessIn, Qt::Key_Return);
+        QTest::keyClick(control<QLineEdit>(af, "MessIn"), Qt::Key_Return);
     else
-        click(af->OKBut);
+        click(control<QPushButton>(af, "OKBut"));
 
     QCOMPARE(fx.prompter.shown.size(), size_t(0));
     checkClosed(fx);
     QCOMPARE(fx.file(MessFileName), rec("D", "first") + rec(rule, text.toLatin1()));
-    QCOMPARE(mf.session().messages().count(), 2);
-    QCOMPARE(mf.AMList->model()->rowCount(), 2);
-    QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("2 messages"));
+    QCOMPARE(fx.session().messages().count(), 2);
+    QCOMPARE(control<QListView>(mf, "AMList")->model()->rowCount(), 2);
+    QCOMPARE(control<QLabel>(mf, "TotMessDisp")->text(), QStringLiteral("2 messages"));
     QVERIFY(!fx.session().editing());
     QVERIFY(!fx.session().editedLine());
-    QVERIFY(!mf.AMList->selectionModel()->hasSelection());
+    QVERIFY(!control<QListView>(mf, "AMList")->selectionModel()->hasSelection());
 }
 
 void TestMessageDialog::calendarStepsFollowTheRules()
 {
     AppFixture fx;
     setToday(fx, QDate(2027, 1, 31));
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
+    MonthCal *dialogCalendar = control<MonthCal>(af, "ACal");
     showAddRem(mf);
-    click(mf.AddM);
+    click(control<QPushButton>(mf, "AddM"));
     // January has no month before it; 31 February does not exist.
-    click(af->CalVis->DecMonth);
-    click(af->CalVis->IncMonth);
+    click(control<QPushButton>(af, "DecMonth"));
+    click(control<QPushButton>(af, "IncMonth"));
     QCOMPARE(fx.prompter.errors(), QStringList{QStringLiteral("Invalid argument to date encode")});
-    QCOMPARE(af->ACal->date(), QDate(2027, 1, 31));
+    QCOMPARE(dialogCalendar->date(), QDate(2027, 1, 31));
     QVERIFY(af->isVisible());
-    clickDay(af->ACal, 28);
-    click(af->CalVis->IncMonth);
-    QCOMPARE(af->ACal->date(), QDate(2027, 2, 28));
-    QCOMPARE(af->MonthNameDisp->text(), QStringLiteral("February"));
-    QCOMPARE(af->CalVis->DecMonth->text(), QStringLiteral("1"));
-    QCOMPARE(af->CalVis->IncMonth->text(), QStringLiteral("3"));
+    clickDay(dialogCalendar, 28);
+    click(control<QPushButton>(af, "IncMonth"));
+    QCOMPARE(dialogCalendar->date(), QDate(2027, 2, 28));
+    QCOMPARE(control<QLabel>(af, "MonthNameDisp")->text(), QStringLiteral("February"));
+    QCOMPARE(control<QPushButton>(af, "DecMonth")->text(), QStringLiteral("1"));
+    QCOMPARE(control<QPushButton>(af, "IncMonth")->text(), QStringLiteral("3"));
     // The main window's calendar is not the dialog's.
-    QCOMPARE(mf.Cal->date(), QDate(2027, 1, 31));
+    QCOMPARE(control<MonthCal>(mf, "Cal")->date(), QDate(2027, 1, 31));
 }
 
 void TestMessageDialog::keyboardOrder()
 {
     AppFixture fx;
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
+    QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
     showAddRem(mf);
-    click(mf.AddM);
-    QCOMPARE(af->focusWidget(), af->MessIn);
-    const QList<QWidget *> order = {af->OKBut, af->CancelBut, af->None};
+    click(control<QPushButton>(mf, "AddM"));
+    QCOMPARE(af->focusWidget(), messageText);
+    const QList<QWidget *> order
+        = {control<QPushButton>(af, "OKBut"), control<QPushButton>(af, "CancelBut"), control<QRadioButton>(af, "None")};
     for (QWidget *next : order) {
         QTest::keyClick(af->focusWidget(), Qt::Key_Tab);
         QCOMPARE(af->focusWidget(), next);
     }
-    af->CalVis->IncYear->setFocus();
-    QTest::keyClick(af->CalVis->IncYear, Qt::Key_Tab);
-    QCOMPARE(af->focusWidget(), af->MessIn);
-    QTest::keyClick(af->MessIn, Qt::Key_Backtab);
-    QCOMPARE(af->focusWidget(), af->CalVis->IncYear);
+    control<QPushButton>(af, "IncYear")->setFocus();
+    QTest::keyClick(control<QPushButton>(af, "IncYear"), Qt::Key_Tab);
+    QCOMPARE(af->focusWidget(), messageText);
+    QTest::keyClick(messageText, Qt::Key_Backtab);
+    QCOMPARE(af->focusWidget(), control<QPushButton>(af, "IncYear"));
 }
 
 void TestMessageDialog::cancelPaths_data()
@@ -223,25 +226,26 @@ void TestMessageDialog::cancelPaths()
     AppFixture fx;
     setToday(fx, Jan15);
     fx.putFile(MessFileName, rec("D", "first"));
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
+    QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
     showAddRem(mf);
-    click(mf.AddM);
-    click(af->Weekly);
-    QTest::keyClicks(af->MessIn, QStringLiteral("draft"));
+    click(control<QPushButton>(mf, "AddM"));
+    click(control<QRadioButton>(af, "Weekly"));
+    QTest::keyClicks(messageText, QStringLiteral("draft"));
     // Keys go to the active window.
     QVERIFY(keys::becomesActive(af));
 
     if (how == "button") {
-        click(af->CancelBut);
+        click(control<QPushButton>(af, "CancelBut"));
     } else if (how == "escape text") {
-        QTest::keyClick(af->MessIn, Qt::Key_Escape);
+        QTest::keyClick(messageText, Qt::Key_Escape);
     } else if (how == "escape calendar") {
-        auto *grid = af->ACal->findChild<QAbstractItemView *>();
+        auto *grid = control<MonthCal>(af, "ACal")->findChild<QAbstractItemView *>();
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Escape);
     } else if (how == "escape radio") {
-        QTest::keyClick(af->Weekly, Qt::Key_Escape);
+        QTest::keyClick(control<QRadioButton>(af, "Weekly"), Qt::Key_Escape);
     } else {
         af->close();
     }
@@ -249,10 +253,10 @@ void TestMessageDialog::cancelPaths()
     checkClosed(fx);
     QVERIFY(fx.prompter.shown.empty());
     QCOMPARE(fx.file(MessFileName), rec("D", "first"));
-    QCOMPARE(mf.session().messages().lines().toStringList(), QStringList{QStringLiteral("D\u2021first")});
+    QCOMPARE(fx.session().messages().lines().toStringList(), QStringList{QStringLiteral("D\u2021first")});
     // The dialog keeps its state until the next opening.
-    QCOMPARE(af->MessIn->text(), QStringLiteral("draft"));
-    QVERIFY(af->Weekly->isChecked());
+    QCOMPARE(messageText->text(), QStringLiteral("draft"));
+    QVERIFY(control<QRadioButton>(af, "Weekly")->isChecked());
 }
 
 void TestMessageDialog::enterElsewhereSavesNothing()
@@ -260,17 +264,17 @@ void TestMessageDialog::enterElsewhereSavesNothing()
     AppFixture fx;
     setToday(fx, Jan15);
     fx.putFile(MessFileName, rec("D", "first"));
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
     showAddRem(mf);
-    click(mf.AddM);
-    QTest::keyClicks(af->MessIn, QStringLiteral("typed"));
-    QTest::keyClick(af->Daily, Qt::Key_Return);
-    QTest::keyClick(af->ACal->findChild<QAbstractItemView *>(), Qt::Key_Return);
+    click(control<QPushButton>(mf, "AddM"));
+    QTest::keyClicks(control<QLineEdit>(af, "MessIn"), QStringLiteral("typed"));
+    QTest::keyClick(control<QRadioButton>(af, "Daily"), Qt::Key_Return);
+    QTest::keyClick(control<MonthCal>(af, "ACal")->findChild<QAbstractItemView *>(), Qt::Key_Return);
     QVERIFY(af->isVisible());
     QCOMPARE(fx.file(MessFileName), rec("D", "first"));
     // On a focused push button Enter presses that button: here Cancel.
-    QTest::keyClick(af->CancelBut, Qt::Key_Return);
+    QTest::keyClick(control<QPushButton>(af, "CancelBut"), Qt::Key_Return);
     QVERIFY(!af->isVisible());
     QVERIFY(mf.isVisible());
     QCOMPARE(fx.file(MessFileName), rec("D", "first"));
@@ -280,12 +284,12 @@ void TestMessageDialog::emptyTextIsRefused()
 {
     AppFixture fx;
     fx.putFile(MessFileName, rec("D", "first"));
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
     showAddRem(mf);
-    click(mf.AddM);
-    click(af->OKBut);
-    QTest::keyClick(af->MessIn, Qt::Key_Enter);
+    click(control<QPushButton>(mf, "AddM"));
+    click(control<QPushButton>(af, "OKBut"));
+    QTest::keyClick(control<QLineEdit>(af, "MessIn"), Qt::Key_Enter);
     QCOMPARE(fx.prompter.notices(), QStringList(2, QStringLiteral("Please enter a message or select Cancel")));
     QVERIFY(af->isVisible());
     QVERIFY(mf.isHidden());
@@ -303,8 +307,10 @@ void TestMessageDialog::refusedTexts_data()
     QTest::newRow("Ctrl-Z, in a change") << QStringLiteral("a\x1a b") << QStringLiteral("Ctrl-Z") << true;
     QTest::newRow("line break") << QStringLiteral("a\nb") << QStringLiteral("line break") << false;
     QTest::newRow("carriage return, in a change") << QStringLiteral("a\rb") << QStringLiteral("line break") << true;
-    QTest::newRow("outside the character set") << QStringLiteral("\u03a9mega") << QStringLiteral("Windows-1252") << false;
-    QTest::newRow("outside the character set, in a change") << QStringLiteral("\u0101") << QStringLiteral("Windows-1252") << true;
+    QTest::newRow("outside the character set")
+        << QStringLiteral("\u03a9mega") << QStringLiteral("Windows-1252") << false;
+    QTest::newRow("outside the character set, in a change")
+        << QStringLiteral("\u0101") << QStringLiteral("Windows-1252") << true;
 }
 
 void TestMessageDialog::refusedTexts()
@@ -316,37 +322,38 @@ void TestMessageDialog::refusedTexts()
     setToday(fx, Jan15);
     const QByteArray before = rec("D", "first") + rec("WMon", "second");
     fx.putFile(MessFileName, before);
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
-    const QStringList raw = mf.session().messages().lines().toStringList();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
+    QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
+    const QStringList raw = fx.session().messages().lines().toStringList();
     const QStringList shown = listed(mf);
     showAddRem(mf);
     if (change) {
         clickRow(mf, 1);
-        click(mf.ChangeM);
-        af->MessIn->end(false);
+        click(control<QPushButton>(mf, "ChangeM"));
+        messageText->end(false);
     } else {
-        click(mf.AddM);
-        QTest::keyClicks(af->MessIn, QStringLiteral("note "));
+        click(control<QPushButton>(mf, "AddM"));
+        QTest::keyClicks(messageText, QStringLiteral("note "));
     }
     const std::optional<int> insLine = fx.session().editedLine();
     // As a paste would put it there.
-    af->MessIn->insert(bad);
-    const QString typed = af->MessIn->text();
+    messageText->insert(bad);
+    const QString typed = messageText->text();
     QVERIFY(typed.contains(bad));
-    click(af->OKBut);
+    click(control<QPushButton>(af, "OKBut"));
 
     QCOMPARE(fx.prompter.notices().size(), 1);
     QVERIFY2(fx.prompter.notices().first().contains(reason), qPrintable(fx.prompter.notices().first()));
     QVERIFY(fx.prompter.errors().isEmpty());
     QVERIFY(af->isVisible());
     QVERIFY(mf.isHidden());
-    QCOMPARE(af->MessIn->text(), typed);
+    QCOMPARE(messageText->text(), typed);
     QCOMPARE(fx.session().editedLine(), insLine);
     QVERIFY(fx.session().editing());
     QCOMPARE(fx.file(MessFileName), before);
-    QCOMPARE(mf.session().messages().lines().toStringList(), raw);
-    QCOMPARE(mf.session().messages().count(), 2);
+    QCOMPARE(fx.session().messages().lines().toStringList(), raw);
+    QCOMPARE(fx.session().messages().count(), 2);
     QCOMPARE(listed(mf), shown);
 }
 
@@ -359,17 +366,17 @@ void TestMessageDialog::fullFileRefusesAdd()
     for (int i = 0; i < MaxMessages; ++i)
         bytes += line;
     fx.putFile(MessFileName, bytes);
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
-    QCOMPARE(mf.session().messages().count(), MaxMessages);
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
+    QCOMPARE(fx.session().messages().count(), MaxMessages);
     showAddRem(mf);
-    click(mf.AddM);
-    QTest::keyClicks(af->MessIn, QStringLiteral("one more"));
-    click(af->OKBut);
+    click(control<QPushButton>(mf, "AddM"));
+    QTest::keyClicks(control<QLineEdit>(af, "MessIn"), QStringLiteral("one more"));
+    click(control<QPushButton>(af, "OKBut"));
     QCOMPARE(fx.prompter.notices().size(), 1);
     QVERIFY(fx.prompter.notices().first().contains(QStringLiteral("65535 messages")));
     QVERIFY(af->isVisible());
-    QCOMPARE(mf.session().messages().count(), MaxMessages);
+    QCOMPARE(fx.session().messages().count(), MaxMessages);
     QCOMPARE(fx.file(MessFileName).size(), bytes.size());
 }
 
@@ -389,24 +396,25 @@ void TestMessageDialog::failedWriteThenOkOnce()
     setToday(fx, Jan15);
     const QByteArray before = rec("D", "a") + rec("D", "b");
     fx.putFile(MessFileName, before);
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
-    const QStringList raw = mf.session().messages().lines().toStringList();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
+    QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
+    const QStringList raw = fx.session().messages().lines().toStringList();
     showAddRem(mf);
     if (change) {
         clickRow(mf, 1);
-        click(mf.ChangeM);
-        af->MessIn->selectAll();
+        click(control<QPushButton>(mf, "ChangeM"));
+        messageText->selectAll();
     } else {
-        click(mf.AddM);
+        click(control<QPushButton>(mf, "AddM"));
     }
-    click(af->Weekly);
-    QTest::keyClicks(af->MessIn, QStringLiteral("later"));
+    click(control<QRadioButton>(af, "Weekly"));
+    QTest::keyClicks(messageText, QStringLiteral("later"));
     const std::optional<int> insLine = fx.session().editedLine();
     QCOMPARE(insLine, change ? std::optional<int>(1) : std::nullopt);
 
     FullDisk full;
-    click(af->OKBut);
+    click(control<QPushButton>(af, "OKBut"));
     full.release();
 
     QCOMPARE(fx.prompter.errors().size(), 1);
@@ -414,26 +422,26 @@ void TestMessageDialog::failedWriteThenOkOnce()
              qPrintable(fx.prompter.errors().first()));
     // Nothing was saved, and nothing in memory says otherwise.
     QCOMPARE(fx.file(MessFileName), before);
-    QCOMPARE(mf.session().messages().lines().toStringList(), raw);
-    QCOMPARE(mf.session().messages().count(), 2);
-    QCOMPARE(mf.AMList->model()->rowCount(), 2);
+    QCOMPARE(fx.session().messages().lines().toStringList(), raw);
+    QCOMPARE(fx.session().messages().count(), 2);
+    QCOMPARE(control<QListView>(mf, "AMList")->model()->rowCount(), 2);
     // The dialog is as the user left it.
     QVERIFY(af->isVisible());
     QVERIFY(mf.isHidden());
     QCOMPARE(fx.session().editedLine(), insLine);
     QVERIFY(fx.session().editing());
-    QVERIFY(af->Weekly->isChecked());
-    QCOMPARE(af->MessIn->text(), QStringLiteral("later"));
-    QCOMPARE(af->ACal->date(), Jan15);
+    QVERIFY(control<QRadioButton>(af, "Weekly")->isChecked());
+    QCOMPARE(messageText->text(), QStringLiteral("later"));
+    QCOMPARE(control<MonthCal>(af, "ACal")->date(), Jan15);
 
     // Room on the disk again: OK saves the message exactly once.
     fx.prompter.clear();
-    click(af->OKBut);
+    click(control<QPushButton>(af, "OKBut"));
     QVERIFY(fx.prompter.shown.empty());
     checkClosed(fx);
     QCOMPARE(fx.file(MessFileName), after);
     // And the next save writes the same file again, not a second copy.
-    mf.WriteM();
+    fx.session().messages().write();
     QCOMPARE(fx.file(MessFileName), after);
 }
 

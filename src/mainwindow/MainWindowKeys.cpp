@@ -1,7 +1,7 @@
 // The window's own keys, as shortcuts of the window: they act wherever its
 // focus is, the jotter and the Information page's own pages included, and
 // only while it is the active window (a box or an open menu keeps them).
-#include "TMF.h"
+#include "MainWindow.h"
 
 #include "PlainWidgets.h"
 
@@ -31,43 +31,43 @@ QShortcut *makeShortcut(QWidget *window, const QList<QKeySequence> &keys)
 
 } // namespace
 
-void TMF::setupKeys()
+void MainWindow::setupKeys()
 {
     // Escape quits, as the Quit items do.
     connect(makeShortcut(this, {QKeySequence(Qt::Key_Escape)}), &QShortcut::activated, this, [this] {
         if (!m_quitting)
-            guard([this] { QuitClick(); });
+            guard([this] { onQuit(); });
     });
     // Ctrl+Tab and Ctrl+Shift+Tab turn the pages of Page from every control,
     // the jotter and the Information page's own pages too.
     connect(makeShortcut(this, {QKeySequence(Qt::CTRL | Qt::Key_Tab)}), &QShortcut::activated, this,
-            [this] { turnPage(Page, false); });
+            [this] { turnPage(m_pages, false); });
     connect(makeShortcut(this, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}),
-            &QShortcut::activated, this, [this] { turnPage(Page, true); });
+            &QShortcut::activated, this, [this] { turnPage(m_pages, true); });
     // On the Information page Ctrl+PageDown and Ctrl+PageUp turn its own two
     // pages, whose tab row is no stop of the keyboard order; elsewhere the
     // keys go to the control as they always do.
     QShortcut *innerNext = makeShortcut(this, {QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
     QShortcut *innerBack = makeShortcut(this, {QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
-    connect(innerNext, &QShortcut::activated, this, [this] { turnPage(PageControl1, false); });
-    connect(innerBack, &QShortcut::activated, this, [this] { turnPage(PageControl1, true); });
+    connect(innerNext, &QShortcut::activated, this, [this] { turnPage(m_infoPages, false); });
+    connect(innerBack, &QShortcut::activated, this, [this] { turnPage(m_infoPages, true); });
     auto followPage = [this, innerNext, innerBack] {
-        const bool information = Page->currentWidget() == InfoTab;
+        const bool information = m_pages->currentWidget() == m_infoPage;
         innerNext->setEnabled(information);
         innerBack->setEnabled(information);
     };
-    connect(Page, &QTabWidget::currentChanged, this, followPage);
+    connect(m_pages, &QTabWidget::currentChanged, this, followPage);
     followPage();
 
     dropStrayAltKeys(this);
-    ScrPan->installEventFilter(this);
+    m_scrollPanel->installEventFilter(this);
 }
 
-bool TMF::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ScrPan && event->type() == QEvent::MouseButtonDblClick) {
-        guard([this] { ScrPanDblClick(); });
+    if (watched == m_scrollPanel && event->type() == QEvent::MouseButtonDblClick) {
+        guard([this] { onScrollPanelDoubleClicked(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

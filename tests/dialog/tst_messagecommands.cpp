@@ -43,8 +43,8 @@ void TestMessageCommands::changeOpensEachKind_data()
     QTest::newRow("W, from the menu") << QByteArray("WMon") << "Weekly" << QDate(2027, 4, 10) << true
                                       << QByteArray("WSat");
     QTest::newRow("M") << QByteArray("M5") << "Monthly" << QDate(2027, 5, 10) << false << QByteArray("M5");
-    QTest::newRow("M outside the months") << QByteArray("M13") << "Monthly" << QDate(2027, 4, 10) << false
-                                          << QByteArray("M4");
+    QTest::newRow("M outside the months")
+        << QByteArray("M13") << "Monthly" << QDate(2027, 4, 10) << false << QByteArray("M4");
     QTest::newRow("Y") << QByteArray("Y29/02/2024") << "Yearly" << QDate(2024, 2, 29) << false
                        << QByteArray("Y29/02/2024");
 }
@@ -63,39 +63,40 @@ void TestMessageCommands::changeOpensEachKind()
     const QByteArray head = rec("X", "unknown") + rec("D", "daily");
     const QByteArray tail = rec("D", "after");
     fx.putFile(MessFileName, head + rec(rule, "mine") + tail);
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
-    Appearance look = mf.look();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
+    QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
+    Appearance look = fx.session().appearance();
     look.formColour = 0x00102030;
-    mf.setLook(look);
+    fx.session().setAppearance(look);
     showAddRem(mf);
     clickRow(mf, 1);
-    QCOMPARE(mf.selectedRecord(), 2);
+    QCOMPARE(selectedRawLine(mf), 2);
     if (viaMenu)
-        mf.MChMess->trigger();
+        control<QAction>(mf, "MChMess")->trigger();
     else
-        click(mf.ChangeM);
+        click(control<QPushButton>(mf, "ChangeM"));
 
     QVERIFY(fx.prompter.shown.empty());
     checkOpen(fx, QStringLiteral("Change a message"));
     QVERIFY(af->findChild<QRadioButton *>(kind)->isChecked());
-    QCOMPARE(af->ACal->date(), shown);
-    QCOMPARE(af->CalVis->DateDisp->text(), fx.mf()->forms().dateText(shown));
-    QCOMPARE(af->MessIn->text(), QStringLiteral("mine"));
+    QCOMPARE(control<MonthCal>(af, "ACal")->date(), shown);
+    QCOMPARE(control<QLabel>(af, "CalDateDisp")->text(), fx.session().forms().dateText(shown));
+    QCOMPARE(messageText->text(), QStringLiteral("mine"));
     QCOMPARE(fx.session().editedLine(), 2);
-    QCOMPARE(af->palette().color(QPalette::Window), mf.shownColour(0x00102030));
+    QCOMPARE(af->palette().color(QPalette::Window), resolveColour(0x00102030, QApplication::palette()));
 
-    af->MessIn->end(false);
-    QTest::keyClicks(af->MessIn, QStringLiteral(" too"));
-    click(af->OKBut);
+    messageText->end(false);
+    QTest::keyClicks(messageText, QStringLiteral(" too"));
+    click(control<QPushButton>(af, "OKBut"));
 
     QVERIFY(fx.prompter.shown.empty());
     checkClosed(fx);
     QCOMPARE(fx.file(MessFileName), head + rec(stored, "mine too") + tail);
-    QCOMPARE(mf.session().messages().count(), 4);
+    QCOMPARE(fx.session().messages().count(), 4);
     QVERIFY(!fx.session().editing());
     QVERIFY(!fx.session().editedLine());
-    QVERIFY(!mf.AMList->selectionModel()->hasSelection());
+    QVERIFY(!control<QListView>(mf, "AMList")->selectionModel()->hasSelection());
 }
 
 void TestMessageCommands::changeErrors_data()
@@ -120,21 +121,21 @@ void TestMessageCommands::changeErrors()
     setToday(fx, today);
     const QByteArray bytes = rec("D", "first") + rec(rule, "odd");
     fx.putFile(MessFileName, bytes);
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
     showAddRem(mf);
     clickRow(mf, 1);
-    click(mf.ChangeM);
+    click(control<QPushButton>(mf, "ChangeM"));
 
     QCOMPARE(fx.prompter.errors(), QStringList{error});
     QVERIFY(af->isHidden());
     QVERIFY(mf.isVisible());
     // The dialog keeps what it held.
-    QCOMPARE(af->ACal->date(), today);
-    QVERIFY(af->None->isChecked());
+    QCOMPARE(control<MonthCal>(af, "ACal")->date(), today);
+    QVERIFY(control<QRadioButton>(af, "None")->isChecked());
     QVERIFY(!fx.session().editing());
     QVERIFY(!fx.session().editedLine());
-    QVERIFY(af->MessIn->text().isEmpty());
+    QVERIFY(control<QLineEdit>(af, "MessIn")->text().isEmpty());
     QCOMPARE(fx.file(MessFileName), bytes);
 }
 
@@ -144,24 +145,25 @@ void TestMessageCommands::changeCancelThenAdd()
     setToday(fx, QDate(2027, 4, 10));
     const QByteArray bytes = rec("D", "a") + rec("M4", "b");
     fx.putFile(MessFileName, bytes);
-    TMF &mf = fx.start();
-    TAF *af = fx.af();
+    MainWindow &mf = fx.start();
+    MessageDialog *af = fx.dialog();
+    QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
     showAddRem(mf);
     clickRow(mf, 1);
-    click(mf.ChangeM);
+    click(control<QPushButton>(mf, "ChangeM"));
     QCOMPARE(fx.session().editedLine(), 1);
-    QVERIFY(af->Monthly->isChecked());
-    click(af->CancelBut);
+    QVERIFY(control<QRadioButton>(af, "Monthly")->isChecked());
+    click(control<QPushButton>(af, "CancelBut"));
     checkClosed(fx);
     QCOMPARE(fx.file(MessFileName), bytes);
 
-    click(mf.AddM);
+    click(control<QPushButton>(mf, "AddM"));
     QVERIFY(fx.session().editing());
     QVERIFY(!fx.session().editedLine());
-    QVERIFY(af->None->isChecked());
-    QVERIFY(af->MessIn->text().isEmpty());
-    QTest::keyClicks(af->MessIn, QStringLiteral("new"));
-    QTest::keyClick(af->MessIn, Qt::Key_Return);
+    QVERIFY(control<QRadioButton>(af, "None")->isChecked());
+    QVERIFY(messageText->text().isEmpty());
+    QTest::keyClicks(messageText, QStringLiteral("new"));
+    QTest::keyClick(messageText, Qt::Key_Return);
     checkClosed(fx);
     QCOMPARE(fx.file(MessFileName), bytes + rec("N10/04/2027", "new"));
 }
@@ -171,24 +173,24 @@ void TestMessageCommands::nothingSelectedDoesNothing()
     AppFixture fx;
     const QByteArray bytes = rec("D", "a");
     fx.putFile(MessFileName, bytes);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     showAddRem(mf);
     // A reload empties the selection; the buttons stay on until the next tick.
     clickRow(mf, 0);
-    mf.CalChange();
-    QVERIFY(!mf.AMList->selectionModel()->hasSelection());
-    QVERIFY(mf.ChangeM->isEnabled());
-    QVERIFY(mf.RemoveM->isEnabled());
+    fx.session().setDate(fx.session().date());
+    QVERIFY(!control<QListView>(mf, "AMList")->selectionModel()->hasSelection());
+    QVERIFY(control<QPushButton>(mf, "ChangeM")->isEnabled());
+    QVERIFY(control<QPushButton>(mf, "RemoveM")->isEnabled());
     fx.prompter.answerAsk(true);
-    click(mf.ChangeM);
-    click(mf.RemoveM);
-    mf.MChMess->trigger();
-    mf.MRemMess->trigger();
+    click(control<QPushButton>(mf, "ChangeM"));
+    click(control<QPushButton>(mf, "RemoveM"));
+    control<QAction>(mf, "MChMess")->trigger();
+    control<QAction>(mf, "MRemMess")->trigger();
     QVERIFY(fx.prompter.shown.empty());
-    QVERIFY(fx.af()->isHidden());
+    QVERIFY(fx.dialog()->isHidden());
     QVERIFY(mf.isVisible());
     QCOMPARE(fx.file(MessFileName), bytes);
-    QCOMPARE(mf.session().messages().count(), 1);
+    QCOMPARE(fx.session().messages().count(), 1);
 }
 
 void TestMessageCommands::removeAnswer_data()
@@ -207,34 +209,34 @@ void TestMessageCommands::removeAnswer()
     AppFixture fx;
     const QByteArray bytes = rec("Z", "hidden") + rec("D", "a") + rec("D", "<b>x</b>") + rec("D", "c");
     fx.putFile(MessFileName, bytes);
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     const QStringList before = listed(mf);
     showAddRem(mf);
     clickRow(mf, 1);
-    QCOMPARE(mf.selectedRecord(), 2);
+    QCOMPARE(selectedRawLine(mf), 2);
     fx.prompter.answerAsk(yes);
     if (viaMenu)
-        mf.MRemMess->trigger();
+        control<QAction>(mf, "MRemMess")->trigger();
     else
-        click(mf.RemoveM);
+        click(control<QPushButton>(mf, "RemoveM"));
 
     QCOMPARE(fx.prompter.shown.size(), size_t(1));
     QCOMPARE(fx.prompter.shown[0].kind, ScriptedPrompter::Shown::AskYesNo);
     // The text stands as typed: the box shows it as plain text.
     QCOMPARE(fx.prompter.shown[0].text, QStringLiteral("Really delete message \"<b>x</b>\" ?"));
-    QVERIFY(fx.af()->isHidden());
+    QVERIFY(fx.dialog()->isHidden());
     if (yes) {
         QCOMPARE(fx.file(MessFileName), rec("Z", "hidden") + rec("D", "a") + rec("D", "c"));
-        QCOMPARE(mf.session().messages().count(), 3);
+        QCOMPARE(fx.session().messages().count(), 3);
         QCOMPARE(listed(mf), (QStringList{QStringLiteral("[D]  > a"), QStringLiteral("[D]  > c")}));
-        QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("3 messages"));
-        QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("2 for today"));
-        QVERIFY(!mf.AMList->selectionModel()->hasSelection());
+        QCOMPARE(control<QLabel>(mf, "TotMessDisp")->text(), QStringLiteral("3 messages"));
+        QCOMPARE(control<QLabel>(mf, "TodMessTotDisp")->text(), QStringLiteral("2 for today"));
+        QVERIFY(!control<QListView>(mf, "AMList")->selectionModel()->hasSelection());
     } else {
         QCOMPARE(fx.file(MessFileName), bytes);
-        QCOMPARE(mf.session().messages().count(), 4);
+        QCOMPARE(fx.session().messages().count(), 4);
         QCOMPARE(listed(mf), before);
-        QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("4 messages"));
+        QCOMPARE(control<QLabel>(mf, "TotMessDisp")->text(), QStringLiteral("4 messages"));
     }
 }
 
@@ -242,18 +244,18 @@ void TestMessageCommands::removeLastMessage()
 {
     AppFixture fx;
     fx.putFile(MessFileName, rec("D", "only"));
-    TMF &mf = fx.start();
+    MainWindow &mf = fx.start();
     showAddRem(mf);
     clickRow(mf, 0);
     fx.prompter.answerAsk(true);
-    click(mf.RemoveM);
+    click(control<QPushButton>(mf, "RemoveM"));
     QVERIFY(fx.prompter.errors().isEmpty());
     QVERIFY(fx.exists(MessFileName));
     QCOMPARE(fx.file(MessFileName), QByteArray());
-    QCOMPARE(mf.session().messages().count(), 0);
-    QCOMPARE(mf.AMList->model()->rowCount(), 0);
-    QCOMPARE(mf.TotMessDisp->text(), QStringLiteral("0 messages"));
-    QCOMPARE(mf.TodMessTotDisp->text(), QStringLiteral("0 for today"));
+    QCOMPARE(fx.session().messages().count(), 0);
+    QCOMPARE(control<QListView>(mf, "AMList")->model()->rowCount(), 0);
+    QCOMPARE(control<QLabel>(mf, "TotMessDisp")->text(), QStringLiteral("0 messages"));
+    QCOMPARE(control<QLabel>(mf, "TodMessTotDisp")->text(), QStringLiteral("0 for today"));
 }
 
 void TestMessageCommands::failedRemoveKeepsMessage()
@@ -261,31 +263,31 @@ void TestMessageCommands::failedRemoveKeepsMessage()
     AppFixture fx;
     const QByteArray bytes = rec("D", "a") + rec("D", "b") + rec("D", "c");
     fx.putFile(MessFileName, bytes);
-    TMF &mf = fx.start();
-    const QStringList raw = mf.session().messages().lines().toStringList();
+    MainWindow &mf = fx.start();
+    const QStringList raw = fx.session().messages().lines().toStringList();
     const QStringList before = listed(mf);
     showAddRem(mf);
     clickRow(mf, 1);
     fx.prompter.answerAsk(true);
     {
         FullDisk full;
-        click(mf.RemoveM);
+        click(control<QPushButton>(mf, "RemoveM"));
     }
     QCOMPARE(fx.prompter.errors().size(), 1);
     QVERIFY(fx.prompter.errors().first().startsWith(QStringLiteral("Could not save")));
     QCOMPARE(fx.file(MessFileName), bytes);
-    QCOMPARE(mf.session().messages().lines().toStringList(), raw);
-    QCOMPARE(mf.session().messages().count(), 3);
+    QCOMPARE(fx.session().messages().lines().toStringList(), raw);
+    QCOMPARE(fx.session().messages().count(), 3);
     QCOMPARE(listed(mf), before);
-    QCOMPARE(mf.selectedRecord(), 1);
+    QCOMPARE(selectedRawLine(mf), 1);
 
     // Room again: the same Remove deletes that one message.
     fx.prompter.clear();
     fx.prompter.answerAsk(true);
-    click(mf.RemoveM);
+    click(control<QPushButton>(mf, "RemoveM"));
     QVERIFY(fx.prompter.errors().isEmpty());
     QCOMPARE(fx.file(MessFileName), rec("D", "a") + rec("D", "c"));
-    mf.WriteM();
+    fx.session().messages().write();
     QCOMPARE(fx.file(MessFileName), rec("D", "a") + rec("D", "c"));
 }
 

@@ -1,7 +1,9 @@
 // The preferences, the jotter and the schemes as the window shows them, and
 // the scheme commands. The session reads and writes the files.
-#include "TMF.h"
+#include "MainWindow.h"
 
+#include "CalendarPanel.h"
+#include "JotterEdit.h"
 #include "PlainWidgets.h"
 
 #include <QCheckBox>
@@ -13,20 +15,20 @@ using namespace qd;
 
 // The position of the selected scheme; with none selected the user is told
 // so and it is -1.
-int TMF::chosenScheme()
+int MainWindow::selectedScheme()
 {
-    const QList<QListWidgetItem *> selected = SList->selectedItems();
-    const int row = selected.isEmpty() ? -1 : SList->row(selected.first());
+    const QList<QListWidgetItem *> selected = m_schemeList->selectedItems();
+    const int row = selected.isEmpty() ? -1 : m_schemeList->row(selected.first());
     if (row >= 0 && row < m_session.schemes().count())
         return row;
     prompter().notice(QStringLiteral("Please choose a scheme"));
     return -1;
 }
 
-void TMF::setupPrefs()
+void MainWindow::setupPrefs()
 {
     // The jotter keeps out what its file cannot hold; the notice says why.
-    connect(Jot, &JotterEdit::refused, this, [this](const QString &why) {
+    connect(m_jotter, &JotterEdit::refused, this, [this](const QString &why) {
         guard([&] { prompter().notice(QStringLiteral("The jotter cannot keep that text: ") + why); });
     });
 }
@@ -34,49 +36,49 @@ void TMF::setupPrefs()
 // ---- preferences ----------------------------------------------------------
 
 // The settings as the controls hold them now.
-PrefsState TMF::currentPrefs() const
+PrefsState MainWindow::shownPrefs() const
 {
     PrefsState s = m_session.prefs().state();
-    s.clock = Clock->isChecked();
-    s.jotter = Jotter->isChecked();
-    s.calOn = !CalVis->isHidden();
-    s.look = m_look;
+    s.clock = m_clockSwitch->isChecked();
+    s.jotter = m_jotterSwitch->isChecked();
+    s.calOn = !m_calendarPanel->isHidden();
+    s.look = m_session.appearance();
     return s;
 }
 
-void TMF::showPrefs(const PrefsState &s)
+void MainWindow::showPrefs(const PrefsState &s)
 {
-    Clock->setChecked(s.clock);
-    Jotter->setChecked(s.jotter);
-    CalVis->setVisible(s.calOn);
-    setLook(s.look);
+    m_clockSwitch->setChecked(s.clock);
+    m_jotterSwitch->setChecked(s.jotter);
+    m_calendarPanel->setVisible(s.calOn);
+    showAppearance(s.look);
     if (s.runDisp)
-        setLabelText(RunDisp, *s.runDisp);
+        setLabelText(m_runCount, *s.runDisp);
     if (s.lastLoadDisp)
-        setLabelText(LastLoadDisp, *s.lastLoadDisp);
+        setLabelText(m_lastLoaded, *s.lastLoadDisp);
 }
 
-void TMF::prefsRead(const PrefsState &state)
+void MainWindow::prefsRead(const PrefsState &state)
 {
     showPrefs(state);
 }
 
 // ---- jotter ---------------------------------------------------------------
 
-void TMF::jotterRead(const QString &text)
+void MainWindow::jotterRead(const QString &text)
 {
-    Jot->load(text);
+    m_jotter->load(text);
 }
 
 // ---- schemes --------------------------------------------------------------
 
-void TMF::schemesRead(const QStringList &names)
+void MainWindow::schemesRead(const QStringList &names)
 {
-    SList->clear();
-    SList->addItems(names);
+    m_schemeList->clear();
+    m_schemeList->addItems(names);
 }
 
-void TMF::AddSchClick()
+void MainWindow::onAddSchemeClicked()
 {
     const QString name = prompter()
                              .input(QStringLiteral("Add scheme"), QStringLiteral("Please enter a name for your scheme..."),
@@ -88,12 +90,12 @@ void TMF::AddSchClick()
         prompter().notice(*why);
         return;
     }
-    m_session.addScheme(name, m_look);
+    m_session.addScheme(name);
 }
 
-void TMF::RemSchClick()
+void MainWindow::onRemoveSchemeClicked()
 {
-    const int row = chosenScheme();
+    const int row = selectedScheme();
     if (row < 0)
         return;
     if (!prompter().ask(Prompter::Question::YesNo, QStringLiteral("Really delete this scheme?")))
@@ -101,18 +103,11 @@ void TMF::RemSchClick()
     m_session.removeScheme(row);
 }
 
-void TMF::AppSchClick()
+void MainWindow::onApplySchemeClicked()
 {
-    const int row = chosenScheme();
+    const int row = selectedScheme();
     if (row < 0)
         return;
-    Appearance a = m_look;
-    try {
-        m_session.applyScheme(row, a);
-    } catch (...) {
-        setLook(a); // the fields before the bad one stay applied
-        throw;
-    }
-    setLook(a);
-    UDAll();
+    m_session.applyScheme(row);
+    spreadAppearance();
 }

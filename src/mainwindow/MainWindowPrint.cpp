@@ -1,5 +1,5 @@
 // The printout of the day's messages.
-#include "TMF.h"
+#include "MainWindow.h"
 
 #include "Constants.h"
 #include "Error.h"
@@ -7,7 +7,7 @@
 
 using namespace qd;
 
-void TMF::PrintButClick()
+void MainWindow::onPrintClicked()
 {
     if (!prompter().ask(Prompter::Question::OkCancel, QStringLiteral("Really print?")))
         return;
@@ -24,7 +24,7 @@ void TMF::PrintButClick()
 
 // Quitting ends the following of a printout, not the printout: a job the
 // printer has not printed yet stays in its queue, and the user hears where.
-void TMF::tellOfWaitingPrintout()
+void MainWindow::tellOfWaitingPrintout()
 {
     if (!m_services.printer)
         return;

@@ -1,27 +1,11 @@
-// The Information page: the about scroller and the fixed texts.
-#include "TMF.h"
+#include "ScrollText.h"
 
-#include "Constants.h"
-#include "Convert.h"
-#include "Error.h"
-#include "PlainWidgets.h"
-
-#include <QCoreApplication>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTimer>
-
-#include <limits>
-
-using namespace qd;
+namespace qd {
 
 namespace {
 
 // Lines 1 to 63 of the scroll text.
-QStringList scrollText()
+QStringList textLines()
 {
     return {
         QStringLiteral("Welcome to Quillday, the little reminder"),
@@ -90,76 +74,11 @@ QStringList scrollText()
     };
 }
 
-const QString EndMark = QStringLiteral("#");
-
 } // namespace
 
-void TMF::setupInfo()
+QStringList scrollText()
 {
-    // Line 0 is empty, then the text, three empty lines and the end mark.
-    ScrMem = QStringList{QString()} + scrollText() + QStringList{QString(), QString(), QString(), EndMark};
-
-    BetaMem->setPlainText(QStringList{
-        QStringLiteral("Quillday v") + Version + QStringLiteral(", a small desktop reminder for Linux, written in C++ with Qt."),
-        QStringLiteral("Free software under the GNU General Public License, version 3 or later"),
-        QStringLiteral("(GPL-3.0-or-later): you may share and change it. It comes with no warranty."),
-        QString(),
-        QStringLiteral("Thanks to everyone who tried the early versions,"),
-        QStringLiteral("told us what went wrong and asked for what was missing:"),
-        QStringLiteral("many of the features you see came from your letters."),
-        QString(),
-        QStringLiteral("Qt is a trademark of The Qt Company Ltd."),
-        QString(),
-        QStringLiteral("Enjoy your days, and never miss a birthday again!"),
-    }.join(QLatin1Char('\n')));
+    return QStringList{QString()} + textLines() + QStringList{QString(), QString(), QString(), ScrollEndMark};
 }
 
-void TMF::ScrollTimerTimer()
-{
-    // The counter is an edit the user may type into. Text that is not a whole
-    // number counts as 0 rather than raising an error box five times a
-    // second, and is left as typed until a line is taken.
-    qint32 n = 0;
-    bool readable = true;
-    try {
-        n = StrToInt(CurLine->text());
-    } catch (const QuilldayError &) {
-        readable = false;
-    }
-
-    QLabel *const lines[] = {Line1, Line2, Line3, Line4, Line5};
-    for (QLabel *line : lines)
-        line->move(line->x(), line->y() - 2);
-
-    // Repaint at the new places; anything else pending runs here too.
-    QCoreApplication::processEvents();
-
-    bool wrapped = false;
-    for (QLabel *line : lines) {
-        if (line->y() + line->height() >= 0)
-            continue;
-        line->move(line->x(), ScrPan->height());
-        // A counter typed at the top of the range starts over instead of
-        // overflowing.
-        n = n == std::numeric_limits<qint32>::max() ? 0 : n + 1;
-        if (n >= 0 && n < ScrMem.size() && ScrMem.at(n) == EndMark)
-            n = 0;
-        setLabelText(line, n >= 0 && n < ScrMem.size() ? ScrMem.at(n) : QString());
-        wrapped = true;
-    }
-
-    const QString text = QString::number(n);
-    if ((readable || wrapped) && CurLine->text() != text)
-        CurLine->setText(text);
-}
-
-void TMF::StartScrollClick()
-{
-    if (ScrollTimer->isActive())
-        ScrollTimer->stop();
-    else
-        ScrollTimer->start();
-    StartScroll->setText(ScrollTimer->isActive() ? QStringLiteral("&Stop") : QStringLiteral("&Start"));
-}
-
-void TMF::ScrPanDblClick() { CurLine->setVisible(CurLine->isHidden()); }
+} // namespace qd
