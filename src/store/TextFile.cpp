@@ -14,10 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace qd {
 
 namespace {
@@ -36,17 +32,10 @@ struct ByteTable {
         for (int b = 0; b < 256; ++b)
             bytes[b] = char(b);
         const QString all = decodeText(QByteArrayView(bytes, 256));
-        // Each byte must be one character, and ASCII must stay itself for the
-        // fast path below.
-        if (all.size() != 256) {
-            usable = false;
-            return;
-        }
-        for (int b = 0; b < 256; ++b) {
+        // Each byte must be one character for a lookup to give the same.
+        usable = all.size() == 256;
+        for (int b = 0; usable && b < 256; ++b)
             chars[b] = all[b].unicode();
-            if (b < 0x80 && chars[b] != b)
-                usable = false;
-        }
     }
 };
 
@@ -64,23 +53,7 @@ QString decodeLine(QByteArrayView bytes, const ByteTable &table)
     const qsizetype n = bytes.size();
     QString out(n, Qt::Uninitialized);
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
-    qsizetype i = 0;
-#ifdef __SSE2__
-    // Sixteen ASCII bytes at a time are widened as they are; a block with a
-    // byte above 127 (the separator, accented letters) goes through the table.
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-        if (_mm_movemask_epi8(block) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_unpacklo_epi8(block, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + 8), _mm_unpackhi_epi8(block, zero));
-        } else {
-            for (qsizetype j = i; j < i + 16; ++j)
-                dst[j] = table.chars[src[j]];
-        }
-    }
-#endif
-    for (; i < n; ++i)
+    for (qsizetype i = 0; i < n; ++i)
         dst[i] = table.chars[src[i]];
     return out;
 }

@@ -13,47 +13,15 @@
 #include <cstring>
 #include <functional>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 class QFile;
 
 namespace qd {
 
-// Where the next byte c stands in [from, end), or end. Lines and fields are
-// short (a message line runs to some fifty bytes), so the search is done in
-// place sixteen bytes at a time rather than through a call to memchr for
-// every line.
+// Where the next byte c stands in [from, end), or end.
 inline const char *nextByte(const char *from, const char *end, char c)
 {
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi8(c);
-    auto hitsAt = [wanted](const char *at) {
-        return unsigned(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), wanted)));
-    };
-    const char *const begin = from;
-    for (; end - from >= 16; from += 16) {
-        if (const unsigned hits = hitsAt(from))
-            return from + __builtin_ctz(hits);
-    }
-    // The last few bytes of a longer range: the sixteen that end there (those
-    // among them already searched hold no such byte).
-    if (from < end && end - begin >= 16) {
-        const char *last = end - 16;
-        const unsigned hits = hitsAt(last);
-        return hits ? last + __builtin_ctz(hits) : end;
-    }
-    for (; from < end; ++from) {
-        if (*from == c)
-            return from;
-    }
-    return end;
-#else
     const void *found = std::memchr(from, c, size_t(end - from));
     return found ? static_cast<const char *>(found) : end;
-#endif
 }
 
 // Calls line(index, bytes) for each line of a file's bytes by the text-file

@@ -36,8 +36,7 @@ void TestFastPaths::decodesEveryByteAtEveryPlace_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("place");
-    // Lines shorter than, equal to and longer than the 16-byte blocks, with
-    // the odd byte in a block, at a block's edge and in the tail.
+    // Lines of several lengths, with the odd byte first, inside and last.
     for (int length : {1, 15, 16, 17, 40}) {
         for (int place : {0, 7, 15, 16, 39}) {
             if (place < length)
@@ -61,10 +60,8 @@ void TestFastPaths::decodesEveryByteAtEveryPlace()
     }
 }
 
-// The line and field search looks at sixteen bytes at a time and at the
-// sixteen that end a range: the byte is found at every place, from every
-// start, in ranges shorter and longer than a block, and nothing past the end
-// is taken.
+// The line and field search: the byte is found at every place, from every
+// start, in short and longer ranges, and nothing past the end is taken.
 void TestFastPaths::findsTheByteAtEveryPlace()
 {
     for (int length = 0; length <= 48; ++length) {
