@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -68,7 +67,7 @@ void startWindowInstead(const QString &program, const QStringList &arguments, co
     argv.push_back(nullptr);
     ::execv(path.constData(), argv.data());
     throw QuilldayError(QStringLiteral("Could not start the window (%1): %2")
-                            .arg(program, QString::fromLocal8Bit(std::strerror(errno))));
+                            .arg(program, systemText(errno)));
 }
 
 } // namespace qd

@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -32,11 +31,6 @@ constexpr qsizetype MaxEntrySize = 1024 * 1024;
 // The keys that "on" and "off" set; an entry that holds nothing else than
 // what "on" writes is the program's own.
 const QList<QByteArray> SwitchKeys = {"Exec", "TryExec", "Hidden", "X-GNOME-Autostart-enabled"};
-
-QString systemText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 QString shown(const QString &path)
 {

@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <optional>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,11 +27,6 @@ constexpr int UsageError = 2;
 constexpr qint64 MaxUnitSize = 64 * 1024;
 
 const QString Usage = QStringLiteral("Usage: quillday --daily HH:MM|off|status\n");
-
-QString systemText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 QString shown(const QString &path)
 {

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,11 +83,6 @@ bool isWithin(const QByteArray &folder, const QByteArray &top)
     return folder == top || folder.startsWith(top.endsWith('/') ? top : top + '/');
 }
 
-QString systemText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 [[noreturn]] void fail(const QString &path, int err)
 {
     throw QuilldayError(QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), systemText(err)));
@@ -96,17 +90,8 @@ QString systemText(int err)
 
 void writeAll(int fd, const QByteArray &bytes, const QString &path)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(path, n < 0 ? errno : ENOSPC);
-        data += n;
-        left -= n;
-    }
+    if (const int err = writeAllBytes(fd, bytes))
+        fail(path, err);
 }
 
 } // namespace

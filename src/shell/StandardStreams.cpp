@@ -1,8 +1,9 @@
 #include "StandardStreams.h"
 
+#include "Error.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,7 +51,7 @@ std::optional<QString> StandardStreams::finishOutput()
     // descriptor that was closed from the start lost nothing the writes did
     // not already report.
     if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return systemText(errno);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 // handled is raised as a QuilldayError carrying the text the user will see;
 // the guard around every handler shows it in the error box.
 #include <QString>
+#include <cstring>
 #include <exception>
 
 class QuilldayError : public std::exception {
@@ -15,3 +16,10 @@ private:
     QString m_text;
     QByteArray m_utf8;
 };
+
+namespace qd {
+
+// The system's text for an error number, as the error texts show it.
+inline QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+} // namespace qd

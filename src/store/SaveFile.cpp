@@ -7,7 +7,6 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,11 +14,6 @@
 namespace qd {
 
 namespace {
-
-QString systemText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 // QSaveFile's own text for a refused open is its own wording ("Existing
 // file ... is not writable"); the system's reason is what the user can act on.
@@ -45,6 +39,28 @@ QString whyNotWritable(const QString &path, const QSaveFile &file)
     throw QuilldayError(QStringLiteral("Could not save %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
+} // namespace
+
+int writeAllBytes(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOSPC;
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
+namespace {
+
 FileStamp save(const QString &path, const QByteArray &bytes, const FileStamp *expected)
 {
     QSaveFile file(path);
@@ -57,19 +73,8 @@ FileStamp save(const QString &path, const QByteArray &bytes, const FileStamp *ex
     // and every step is checked: each write, the data reaching the disk and
     // the size the disk reports.
     const int fd = file.handle();
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail(file, path, systemText(errno));
-        if (n == 0)
-            fail(file, path, systemText(ENOSPC));
-        data += n;
-        left -= n;
-    }
+    if (const int err = writeAllBytes(fd, bytes))
+        fail(file, path, systemText(err));
     if (::fdatasync(fd) != 0)
         fail(file, path, systemText(errno));
     struct stat st {};

@@ -22,6 +22,11 @@ FileStamp saveFile(const QString &path, const QByteArray &bytes, const FileStamp
 // A save refused because the file on disk is no longer the one this run read
 // or wrote: another program (an editor, a sync tool, a shell command) changed,
 // replaced, made or removed it. The file is left as that program left it.
+// Writes every byte to the descriptor, again where a signal cut a write
+// short. Returns 0, or the error number of the write that failed (ENOSPC for
+// one that wrote nothing, as a full disk may).
+int writeAllBytes(int fd, QByteArrayView bytes);
+
 class FileChangedElsewhere : public QuilldayError {
 public:
     explicit FileChangedElsewhere(const QString &path);
