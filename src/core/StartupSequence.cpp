@@ -11,7 +11,7 @@ bool runStartUp(StartSteps &steps, const StartOptions &options, QDate today, con
         case StartStep::ReadP: steps.readPrefs(); break;
         case StartStep::ReadJ: steps.readJotter(); break;
         case StartStep::ReadS: steps.readSchemes(); break;
-        case StartStep::UDAll: steps.spreadAppearance(); break;
+        case StartStep::SpreadAppearance: steps.spreadAppearance(); break;
         case StartStep::CommandLine:
             if (options.endStart(steps.dueToday(), forms.dateText(today), steps.passiveDate()))
                 return true;

@@ -18,12 +18,13 @@ enum class StartStep {
     ReadP,
     ReadJ,
     ReadS,
-    UDAll,       // the appearance spread over the controls (nothing without a window)
-    CommandLine, // /P and /QNM
+    SpreadAppearance, // UDAll: the appearance spread over the controls (nothing without a window)
+    CommandLine,      // /P and /QNM
 };
 
-inline constexpr StartStep StartupOrder[] = {StartStep::CalChange, StartStep::ReadM, StartStep::ReadP,
-                                             StartStep::ReadJ,     StartStep::ReadS, StartStep::UDAll,
+inline constexpr StartStep StartupOrder[] = {StartStep::CalChange, StartStep::ReadM,
+                                             StartStep::ReadP,     StartStep::ReadJ,
+                                             StartStep::ReadS,     StartStep::SpreadAppearance,
                                              StartStep::CommandLine};
 
 // How the steps read. Each throws QuilldayError when its step fails.

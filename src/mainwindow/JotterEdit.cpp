@@ -255,7 +255,6 @@ JotterEdit::JotterEdit(QWidget *parent)
 
 void JotterEdit::unload()
 {
-    m_loaded = false;
     m_pieces = false;
     clear();
     setReadOnly(true);
@@ -288,7 +287,6 @@ void JotterEdit::load(const QString &text)
     }
     setReadOnly(false);
     setPlaceholderText(QString());
-    m_loaded = true;
 }
 
 QString JotterEdit::fileText() const

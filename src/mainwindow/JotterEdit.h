@@ -26,7 +26,6 @@ public:
     // Shows a jotter text, lines each ended by CR LF as the file's reader
     // gives them (a lone LF also ends a line), and makes the box editable.
     void load(const QString &text);
-    bool isLoaded() const { return m_loaded; }
     // The text with CR LF between its lines, as the jotter file holds it.
     QString fileText() const;
 
@@ -55,6 +54,5 @@ private:
     // line as it looks; false when the key is not one of those.
     bool editAtPiece(QKeyEvent *e);
 
-    bool m_loaded = false;
     bool m_pieces = false; // some line has been shown in pieces
 };

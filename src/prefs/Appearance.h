@@ -13,6 +13,7 @@ inline constexpr int MaxFontName = 31;
 // The face of the window font, and the font of a window as created.
 inline const QString WindowFontName = QStringLiteral("MS Sans Serif");
 
+// As constructed: the values of a window as created.
 struct Appearance {
     QString fontName = WindowFontName;
     int fontSize = 8;
@@ -23,9 +24,6 @@ struct Appearance {
 
     bool operator==(const Appearance &) const = default;
 };
-
-// The values of a window as created.
-inline Appearance initialAppearance() { return Appearance{}; }
 
 // What "&Reset" gives: black on white, form colour stays button face.
 inline Appearance resetAppearance()

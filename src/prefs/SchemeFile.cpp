@@ -17,11 +17,6 @@ QStringList defaultSchemeLines()
     };
 }
 
-QStringList loadSchemeFile(const QString &path)
-{
-    return splitTextLines(loadSchemeFileBytes(path));
-}
-
 QByteArray loadSchemeFileBytes(const QString &path, FileStamp *stamp)
 {
     createIfMissing(path, defaultSchemeLines());

@@ -12,11 +12,9 @@ namespace qd {
 // The three built-in schemes written when no file exists.
 QStringList defaultSchemeLines();
 
-// Every line of the file, empty ones included; the default file is created
-// first when none exists.
-QStringList loadSchemeFile(const QString &path);
-// The same, with the file's own bytes as read; stamp, when given, gets their
-// stamp.
+// The file's own bytes as read (every line, empty ones included); the
+// default file is created first when none exists. stamp, when given, gets
+// their stamp.
 QByteArray loadSchemeFileBytes(const QString &path, FileStamp *stamp = nullptr);
 // Saves schemeFileBytes(lines, asRead) and returns those bytes, the file's
 // bytes from now on. With expected, only over the file of that stamp (see

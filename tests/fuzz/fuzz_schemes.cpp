@@ -5,13 +5,14 @@
 
 #include "Error.h"
 #include "SchemeFile.h"
+#include "TextFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString file = fuzz::path(QStringLiteral("QDSFile.Txt"));
     fuzz::putFile(file, data, size);
 
-    const QStringList lines = qd::loadSchemeFile(file);
+    const QStringList lines = qd::splitTextLines(qd::loadSchemeFileBytes(file));
     for (const QString &line : lines) {
         const QString name = qd::schemeName(line);
         qd::Appearance look;
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     qd::saveSchemeFile(file, lines);
-    const QStringList back = qd::loadSchemeFile(file);
+    const QStringList back = qd::splitTextLines(qd::loadSchemeFileBytes(file));
     FUZZ_CHECK(back == lines, "read, write, read changes the schemes", fuzz::shown(lines) + QStringLiteral(" became ") + fuzz::shown(back));
     return 0;
 }

@@ -204,9 +204,9 @@ void TestPrefsFile::defaultSchemes()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(SchFileName);
-    loadSchemeFile(path);
+    loadSchemeFileBytes(path);
     QCOMPARE(readFile(path), defaultSchemeFile());
-    QCOMPARE(schemeName(loadSchemeFile(path).at(2)), QString("Summer days"));
+    QCOMPARE(schemeName(splitTextLines(loadSchemeFileBytes(path)).at(2)), QString("Summer days"));
 }
 
 void TestPrefsFile::applyScheme_data()
@@ -252,12 +252,12 @@ void TestPrefsFile::applyScheme()
 
 void TestPrefsFile::schemeLineKeepsSystemColours()
 {
-    const QString line = schemeLine("  ", initialAppearance());
+    const QString line = schemeLine("  ", Appearance{});
     QCOMPARE(joinTextLines({line}), "  " + Sep + "MS Sans Serif" + Sep + "8" + Sep + "-2147483640" + Sep
                                         + "-2147483643" + Sep + "-2147483633" + Sep + "-2147483643\r\n");
     Appearance a = resetAppearance();
     applySchemeLine(line, a);
-    QVERIFY(a == initialAppearance());
+    QVERIFY(a == Appearance{}); // as a window is created
     QCOMPARE(schemeName(line), QString("  "));
 }
 
