@@ -1,7 +1,8 @@
 // The session without any window: the start-up sequence and where it stops,
 // what it tells its listeners and in which order, the quit writing only what
-// was read, the command-line decision, and the edits that put the list back
-// when their save fails.
+// was read, the command-line decision, the edit in progress (what Add and
+// Change open on, what OK stores or refuses, Remove's question), and the
+// edits that put the list back when their save fails.
 #include "DataFiles.h"
 #include "Session.h"
 #include "Error.h"
@@ -14,6 +15,10 @@
 
 using namespace qd;
 using namespace qd::testing;
+
+Q_DECLARE_METATYPE(qd::RuleKind)
+Q_DECLARE_METATYPE(std::optional<QDate>)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 
@@ -108,6 +113,13 @@ private slots:
     void failedSaveLeavesTheListAsTheFileHoldsIt_data();
     void failedSaveLeavesTheListAsTheFileHoldsIt();
     void unreadFileIsNeverWritten();
+    void addStoresTheRecordForTheChoices_data();
+    void addStoresTheRecordForTheChoices();
+    void changeOpensOnTheRecordAndStoresInItsPlace_data();
+    void changeOpensOnTheRecordAndStoresInItsPlace();
+    void refusedChoicesChangeNothing_data();
+    void refusedChoicesChangeNothing();
+    void removeAsksWithTheTextAsStored();
 };
 
 void TestSession::startUpStopsAtTheFirstError_data()
@@ -349,6 +361,198 @@ void TestSession::unreadFileIsNeverWritten()
     // The preferences were read: the quit writes them without the bad line.
     QVERIFY(!f.get(PrefFileName).contains("red"));
     QVERIFY(f.get(PrefFileName).contains("PassiveDate\r\n20/12/2026\r\n"));
+}
+
+void TestSession::addStoresTheRecordForTheChoices_data()
+{
+    QTest::addColumn<RuleKind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<int>("due"); // then today, Sunday 20 December 2026
+    // The dialog's date is 31 January 2028, a Monday.
+    QTest::newRow("None") << RuleKind::Once << "Pay rent" << QByteArray("N31/01/2028") << 1;
+    QTest::newRow("Daily") << RuleKind::Daily << "Pay rent" << QByteArray("D") << 2;
+    QTest::newRow("Weekly") << RuleKind::Weekly << "Pay rent" << QByteArray("WMon") << 1;
+    QTest::newRow("Monthly") << RuleKind::Monthly << "Pay rent" << QByteArray("M1") << 1;
+    QTest::newRow("Yearly") << RuleKind::Yearly << "Pay rent" << QByteArray("Y31/01/2028") << 1;
+    QTest::newRow("spaces only") << RuleKind::Daily << "   " << QByteArray("D") << 2;
+}
+
+// Add opens on today with nothing typed; OK appends the record for the
+// choices, ends the edit and reads the day again.
+void TestSession::addStoresTheRecordForTheChoices()
+{
+    QFETCH(RuleKind, kind);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, rule);
+    QFETCH(int, due);
+    Folder f;
+    f.put(MessFileName, rec("D", "first"));
+    const auto session = f.session();
+    QVERIFY(!session->startUp(StartOptions(), Today));
+    Recorder heard(*session);
+
+    const DialogFill fill = session->beginAdd(Today);
+    QCOMPARE(fill.kind, RuleKind::Once);
+    QCOMPARE(fill.date, std::optional<QDate>(Today));
+    QCOMPARE(fill.text, QString());
+    QVERIFY(session->editing());
+    QCOMPARE(session->editedLine(), std::nullopt);
+    QCOMPARE(session->refusal({kind, QDate(2028, 1, 31), text}), std::nullopt);
+    QCOMPARE(session->finishEdit({kind, QDate(2028, 1, 31), text}), 1);
+
+    QCOMPARE(f.get(MessFileName), rec("D", "first") + rec(rule, text.toLatin1()));
+    QCOMPARE(session->messages().count(), 2);
+    QVERIFY(!session->editing());
+    QCOMPARE(session->editedLine(), std::nullopt);
+    QCOMPARE(heard.calls, (QStringList{QStringLiteral("messages %1/2").arg(due), QStringLiteral("counted %1/2").arg(due),
+                                       "stored 1"}));
+}
+
+void TestSession::changeOpensOnTheRecordAndStoresInItsPlace_data()
+{
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<RuleKind>("kind");
+    QTest::addColumn<std::optional<QDate>>("date");
+    QTest::addColumn<std::optional<int>>("month");
+    QTest::addColumn<QDate>("shown"); // the dialog's date when OK is pressed
+    QTest::addColumn<QByteArray>("stored");
+    // Today is Saturday 10 April 2027; the calendar stays there unless the
+    // record moves it.
+    const std::optional<QDate> none;
+    const std::optional<int> noMonth;
+    QTest::newRow("N, small letter") << QByteArray("n31/05/2027") << RuleKind::Once
+                                     << std::optional<QDate>(QDate(2027, 5, 31)) << noMonth << QDate(2027, 5, 31)
+                                     << QByteArray("N31/05/2027");
+    QTest::newRow("D") << QByteArray("D") << RuleKind::Daily << none << noMonth << QDate(2027, 4, 10) << QByteArray("D");
+    QTest::newRow("W") << QByteArray("WMon") << RuleKind::Weekly << none << noMonth << QDate(2027, 4, 10)
+                       << QByteArray("WSat");
+    QTest::newRow("M") << QByteArray("M5") << RuleKind::Monthly << none << std::optional<int>(5) << QDate(2027, 5, 10)
+                       << QByteArray("M5");
+    QTest::newRow("M outside the months") << QByteArray("M13") << RuleKind::Monthly << none << std::optional<int>(13)
+                                          << QDate(2027, 4, 10) << QByteArray("M4");
+    QTest::newRow("Y") << QByteArray("Y29/02/2024") << RuleKind::Yearly << std::optional<QDate>(QDate(2024, 2, 29))
+                       << noMonth << QDate(2024, 2, 29) << QByteArray("Y29/02/2024");
+}
+
+// Change opens on what the record says and OK stores the new record in the
+// place of the old one; a record of unknown kind opens no edit.
+void TestSession::changeOpensOnTheRecordAndStoresInItsPlace()
+{
+    QFETCH(QByteArray, rule);
+    QFETCH(RuleKind, kind);
+    QFETCH(std::optional<QDate>, date);
+    QFETCH(std::optional<int>, month);
+    QFETCH(QDate, shown);
+    QFETCH(QByteArray, stored);
+    const QDate today(2027, 4, 10);
+    Folder f;
+    f.put(MessFileName, rec("Z", "unknown") + rec(rule, "old text") + rec("D", "last"));
+    const auto session = f.session();
+    QVERIFY(!session->startUp(StartOptions(), today));
+
+    QCOMPARE(session->beginChange(0).has_value(), false);
+    QVERIFY(!session->editing());
+
+    const std::optional<DialogFill> fill = session->beginChange(1);
+    QVERIFY(fill);
+    QCOMPARE(fill->kind, kind);
+    QCOMPARE(fill->date, date);
+    QCOMPARE(fill->month, month);
+    QCOMPARE(fill->text, QString("old text"));
+    QCOMPARE(session->editedLine(), std::optional<int>(1));
+    QCOMPARE(session->finishEdit({kind, shown, QStringLiteral("new text")}), 1);
+    QCOMPARE(f.get(MessFileName), rec("Z", "unknown") + rec(stored, "new text") + rec("D", "last"));
+    QVERIFY(!session->editing());
+}
+
+void TestSession::refusedChoicesChangeNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("fullFile");
+    QTest::addColumn<QString>("reason"); // in the notice
+    QTest::newRow("no text") << QString() << false << false << "Please enter a message or select Cancel";
+    QTest::newRow("no text, in a change") << QString() << true << false << "Please enter a message or select Cancel";
+    QTest::newRow("separator") << QStringLiteral("note a\u2021b") << false << false << "code 135";
+    QTest::newRow("separator, in a change") << QStringLiteral("note a\u2021b") << true << false << "code 135";
+    QTest::newRow("Ctrl-Z") << QStringLiteral("note a\x1a b") << false << false << "Ctrl-Z";
+    QTest::newRow("line break") << QStringLiteral("note a\nb") << false << false << "line break";
+    QTest::newRow("carriage return, in a change") << QStringLiteral("note a\rb") << true << false << "line break";
+    QTest::newRow("outside the character set") << QStringLiteral("note \u03a9mega") << false << false << "Windows-1252";
+    QTest::newRow("outside the character set, in a change") << QStringLiteral("\u0101") << true << false << "Windows-1252";
+    QTest::newRow("a new message in a full file")
+        << QStringLiteral("one more") << false << true
+        << "The message file already holds 65535 messages, the most it can hold.\n"
+           "Please remove a message before adding another";
+}
+
+// OK refuses these choices with its notice; the list, the file and the edit
+// stay as they were, so the user can mend the text or cancel.
+void TestSession::refusedChoicesChangeNothing()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, change);
+    QFETCH(bool, fullFile);
+    QFETCH(QString, reason);
+    Folder f;
+    QByteArray before = rec("D", "first") + rec("WMon", "second");
+    if (fullFile) {
+        before.clear();
+        for (int i = 0; i < MaxMessages; ++i)
+            before += rec("D", "m");
+    }
+    f.put(MessFileName, before);
+    const auto session = f.session();
+    QVERIFY(!session->startUp(StartOptions(), Today));
+    if (change)
+        QVERIFY(session->beginChange(1));
+    else
+        session->beginAdd(Today);
+    const std::optional<int> edited = session->editedLine();
+    const DialogChoices choices{RuleKind::Daily, Today, text};
+
+    const std::optional<QString> why = session->refusal(choices);
+    QVERIFY(why);
+    if (text.isEmpty() || fullFile)
+        QCOMPARE(*why, reason);
+    else
+        QVERIFY2(why->contains(reason) && why->endsWith(QStringLiteral(
+                     ".\nThe message was not saved: please change it or select Cancel")),
+                 qPrintable(*why));
+    QString thrown;
+    try {
+        session->finishEdit(choices);
+    } catch (const QuilldayError &e) {
+        thrown = e.text();
+    }
+    QCOMPARE(thrown, *why);
+    QCOMPARE(f.get(MessFileName), before);
+    QCOMPARE(session->messages().count(), fullFile ? MaxMessages : 2);
+    QVERIFY(session->editing());
+    QCOMPARE(session->editedLine(), edited);
+
+    // Cancel ends the edit; nothing was written.
+    session->cancelEdit();
+    QVERIFY(!session->editing());
+    QCOMPARE(session->editedLine(), std::nullopt);
+    QCOMPARE(f.get(MessFileName), before);
+}
+
+// Remove asks with the text as stored (the box shows it as plain text), and
+// removes only that raw line.
+void TestSession::removeAsksWithTheTextAsStored()
+{
+    Folder f;
+    f.put(MessFileName, rec("Z", "hidden") + rec("D", "a") + rec("D", "<b>x</b>") + rec("D", "c"));
+    const auto session = f.session();
+    QVERIFY(!session->startUp(StartOptions(), Today));
+    Recorder heard(*session);
+    QCOMPARE(session->removeQuestion(2), QStringLiteral("Really delete message \"<b>x</b>\" ?"));
+    session->remove(2);
+    QCOMPARE(f.get(MessFileName), rec("Z", "hidden") + rec("D", "a") + rec("D", "c"));
+    QCOMPARE(session->messages().count(), 3);
+    QCOMPARE(heard.calls, (QStringList{"messages 2/3", "counted 2/3"}));
 }
 
 QD_TEST_MAIN(QCoreApplication, TestSession)
