@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,12 +33,33 @@ struct ByteTable {
         for (int b = 0; b < 256; ++b)
             bytes[b] = char(b);
         const QString all = decodeText(QByteArrayView(bytes, 256));
-        // Each byte must be one character for a lookup to give the same.
+        // Each byte must be one character for a lookup to give the same, and
+        // ASCII must stay itself for the widening of ASCII lines below.
         usable = all.size() == 256;
-        for (int b = 0; usable && b < 256; ++b)
+        for (int b = 0; usable && b < 256; ++b) {
             chars[b] = all[b].unicode();
+            usable = b >= 0x80 || chars[b] == b;
+        }
     }
 };
+
+// Whether every byte is below 128, looked at eight bytes at a time.
+bool isAscii(QByteArrayView bytes)
+{
+    constexpr quint64 HighBits = 0x8080808080808080ULL;
+    const char *p = bytes.data();
+    const qsizetype n = bytes.size();
+    quint64 seen = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        seen |= word;
+    }
+    for (; i < n; ++i)
+        seen |= uchar(p[i]);
+    return (seen & HighBits) == 0;
+}
 
 const ByteTable &byteTable()
 {
@@ -49,6 +71,10 @@ QString decodeLine(QByteArrayView bytes, const ByteTable &table)
 {
     if (!table.usable)
         return decodeText(bytes);
+    // Most texts are ASCII alone, which Qt's Latin-1 conversion widens many
+    // bytes at a time; a line with any other byte goes through the table.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     const uchar *src = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype n = bytes.size();
     QString out(n, Qt::Uninitialized);
