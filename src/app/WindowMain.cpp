@@ -18,7 +18,6 @@
 #include <QScreen>
 
 #include <cstdio>
-#include <malloc.h>
 #include <unistd.h>
 #include <utility>
 
@@ -83,13 +82,6 @@ private:
 
 extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[], const char *dataDirOption)
 {
-    // Every move of the calendar reads the whole message file again (start-up
-    // does it twice): keep those few large blocks in the heap, where the next
-    // read reuses the same pages, instead of handing them back to the system
-    // and faulting them in anew each time.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-
     PlatformStart platformStart;
     QApplication app(argc, argv);
     platformStart.done();
