@@ -50,16 +50,16 @@ public:
     void readSchemes() override { existingFile(m_paths.schemes()); }
     void spreadAppearance() override {}
 
-    int dueToday() override
+    bool somethingToShowToday() override
     {
         // When /P ends the start, every record must be read to know that none
         // is in error; otherwise /QNM needs only to know whether one record
-        // falls on today.
-        const bool byP = m_options.endStart(1, m_forms.dateText(m_today), m_prefs.passiveDate);
+        // falls on today or gives notice.
+        const bool byP = m_options.endStart(true, m_forms.dateText(m_today), m_prefs.passiveDate);
         const Evaluation ev = evaluateFile(m_paths.messages(), m_today, m_forms, Listing::None, byP ? -1 : 1);
         if (ev.error)
             throw QuilldayError(*ev.error);
-        return int(ev.matches.size());
+        return somethingToShow(ev);
     }
     QString passiveDate() const override { return m_prefs.passiveDate; }
 

@@ -128,7 +128,7 @@ private:
     void readJotter() override;
     void readSchemes() override;
     void spreadAppearance() override;
-    int dueToday() override { return m_day.due(); }
+    bool somethingToShowToday() override { return somethingToShow(*m_day.evaluation); }
     QString passiveDate() const override { return m_prefs.passiveDate(); }
     // The message file read again for the date, then its counts told.
     void showDay();

@@ -13,7 +13,7 @@ bool runStartUp(StartSteps &steps, const StartOptions &options, QDate today, con
         case StartStep::ReadS: steps.readSchemes(); break;
         case StartStep::SpreadAppearance: steps.spreadAppearance(); break;
         case StartStep::CommandLine:
-            if (options.endStart(steps.dueToday(), forms.dateText(today), steps.passiveDate()))
+            if (options.endStart(steps.somethingToShowToday(), forms.dateText(today), steps.passiveDate()))
                 return true;
             break;
         }

@@ -38,7 +38,9 @@ public:
     virtual void readSchemes() = 0;               // ReadS
     virtual void spreadAppearance() = 0;          // UDAll
     // What the command line decides on, once every file step has run.
-    virtual int dueToday() = 0;
+    // Whether today has something to show: a message that falls on it, or
+    // one that gives notice of a later date.
+    virtual bool somethingToShowToday() = 0;
     virtual QString passiveDate() const = 0;
 };
 

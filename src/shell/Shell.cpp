@@ -361,7 +361,7 @@ private:
         const RawLines lines = readMessages();
         const DaysEvaluation ev = evaluateDays(lines, from, days, m_ctx.forms);
         std::vector<AgendaDay> agenda;
-        for (const DayMessages &day : ev.days) {
+        for (const EvaluatedDay &day : ev.days) {
             const bool nothing = day.matches.isEmpty() && day.notices.empty();
             if (nothing && !allDays)
                 continue;

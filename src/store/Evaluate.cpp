@@ -154,7 +154,7 @@ DaysEvaluation evaluateDays(const RawLines &rawLines, QDate first, int count, co
     out.days.reserve(size_t(count));
     for (int d = 0; d < count; ++d) {
         const DayTarget &day = days.at(first.addDays(d));
-        DayMessages messages{day.date, {}, {}, std::move(notices[size_t(d)])};
+        EvaluatedDay messages{day.date, {}, {}, std::move(notices[size_t(d)])};
         for (const ReadRecord &r : records) {
             if (fallsOn(r.rule, day)) {
                 messages.matches.append(shownText(r.rule, r.rule.text, day.date));

@@ -75,14 +75,14 @@ Evaluation evaluateFile(const QString &path, QDate date, const DateForms &forms,
 
 // What each of a run of dates has to show, the records read once for all of
 // them.
-struct DayMessages {
+struct EvaluatedDay {
     QDate date;
     QStringList matches;
     std::vector<int> matchRaws; // the raw line of each of matches
     std::vector<Notice> notices;
 };
 struct DaysEvaluation {
-    std::vector<DayMessages> days; // each date from the first, also those with nothing
+    std::vector<EvaluatedDay> days; // each date from the first, also those with nothing
     std::vector<RecordProblem> problems;
     // As for one date: the records from the one in error on are on no date.
     std::optional<QString> error;
