@@ -256,6 +256,11 @@ void TestSession::commandLine_data()
     QTest::newRow("/P, ran today") << due << QStringList{"/P"} << true;
     QTest::newRow("/P after /QNM that does not apply") << due << QStringList{"/QNM", "/p"} << true;
     QTest::newRow("look-alikes are ignored") << none << QStringList{"/QNM:", "-QNM", "P"} << false;
+    // A notice of a later date is something to show.
+    QTest::newRow("/QNM, a notice of a later date")
+        << none + rec("N22/12/2026", "soon" + Sep + "notice=2") << QStringList{"/QNM"} << false;
+    QTest::newRow("/QNM, a notice that does not reach today")
+        << none + rec("N22/12/2026", "soon" + Sep + "notice=1") << QStringList{"/QNM"} << true;
 }
 
 void TestSession::commandLine()
