@@ -125,6 +125,7 @@ DialogFill Session::beginAdd(QDate today)
 {
     m_editing = true;
     m_editedLine.reset();
+    m_editedExtras = StoredExtras();
     DialogFill fill;
     fill.kind = RuleKind::Once;
     fill.date = today;
@@ -138,6 +139,7 @@ std::optional<DialogFill> Session::beginChange(int rawLine)
     std::optional<DialogFill> fill = dialogFill(m_messages.lines().bytes(rawLine), m_forms);
     if (!fill)
         return std::nullopt;
+    m_editedExtras = StoredExtras::of(m_messages.lines().bytes(rawLine), m_forms).value_or(StoredExtras());
     m_editing = true;
     m_editedLine = rawLine;
     return fill;
@@ -147,9 +149,15 @@ void Session::cancelEdit()
 {
     m_editing = false;
     m_editedLine.reset();
+    m_editedExtras = StoredExtras();
 }
 
 std::optional<QString> Session::refusal(const DialogChoices &choices) const
+{
+    return refusal(choices, m_editedExtras.extras);
+}
+
+std::optional<QString> Session::refusal(const DialogChoices &choices, const RuleExtras &options) const
 {
     if (choices.text.isEmpty())
         return QStringLiteral("Please enter a message or select Cancel");
@@ -157,6 +165,8 @@ std::optional<QString> Session::refusal(const DialogChoices &choices) const
     // hide every later message; it is refused before anything changes.
     if (const auto why = whyUnstorable(choices.text, FieldUse::Field))
         return QStringLiteral("%1.\nThe message was not saved: please change it or select Cancel").arg(*why);
+    if (const auto why = optionsRefusal(choices, options, m_editedExtras, m_forms))
+        return *why;
     if (!m_editedLine)
         return m_messages.refusalToAdd();
     return std::nullopt;
@@ -164,9 +174,14 @@ std::optional<QString> Session::refusal(const DialogChoices &choices) const
 
 int Session::finishEdit(const DialogChoices &choices)
 {
-    if (const auto why = refusal(choices))
+    return finishEdit(choices, m_editedExtras.extras);
+}
+
+int Session::finishEdit(const DialogChoices &choices, const RuleExtras &options)
+{
+    if (const auto why = refusal(choices, options))
         throw QuilldayError(*why);
-    const QString record = recordFor(choices, m_forms);
+    const QString record = editedRecord(choices, options, m_editedExtras, m_forms);
     // A failed save leaves the list as the file holds it and the edit as it
     // is, so OK can simply be tried again.
     if (m_editedLine)

@@ -14,6 +14,7 @@
 #include "MessageList.h"
 #include "Preferences.h"
 #include "Rule.h"
+#include "RuleOptions.h"
 #include "SchemeList.h"
 #include "SessionListener.h"
 #include "StartupSequence.h"
@@ -80,16 +81,24 @@ public:
     // it adds a message).
     bool editing() const { return m_editing; }
     std::optional<int> editedLine() const { return m_editedLine; }
+    // The fields after the edited record's text, as they were when the edit
+    // began: what the dialog's options show, and what OK keeps.
+    const StoredExtras &editedExtras() const { return m_editedExtras; }
     void cancelEdit();
     // Why OK must refuse these choices, as the notice says it, or nullopt: no
-    // text, a text the file cannot hold, or a new message in a full file.
+    // text, a text the file cannot hold, options that cannot be stored
+    // (optionsRefusal), or a new message in a full file. Without options the
+    // record's own are kept.
     std::optional<QString> refusal(const DialogChoices &choices) const;
+    std::optional<QString> refusal(const DialogChoices &choices, const RuleExtras &options) const;
     // Stores the record for the choices (appended, or in place of the line
     // edited), ends the edit, reads the day again and tells messageStored.
     // Returns the raw line stored. A refused choice or a failed save throws
     // and leaves the list and the edit as they were, so that OK can be tried
     // again; once saved, the edit is over whatever the reading gives.
     int finishEdit(const DialogChoices &choices);
+    // The same with the options chosen (editedRecord).
+    int finishEdit(const DialogChoices &choices, const RuleExtras &options);
 
     // ---- Remove ------------------------------------------------------------
     // The question Remove asks for a raw line, its text as stored.
@@ -147,6 +156,7 @@ private:
     DayMessages m_day;
     bool m_editing = false;
     std::optional<int> m_editedLine;
+    StoredExtras m_editedExtras;
     std::vector<SessionListener *> m_listeners;
 };
 

@@ -4,6 +4,7 @@
 #include "CaptionBar.h"
 #include "Guard.h"
 #include "PlainWidgets.h"
+#include "RuleOptionsPanel.h"
 #include "Session.h"
 
 #include <QCloseEvent>
@@ -33,6 +34,10 @@ QRadioButton *makeRadio(QWidget *parent, const char *name, QRect geometry, const
 
 // The single border around the title bar and the client area.
 constexpr int BorderWidth = 1;
+constexpr int OptionsHeight = 142;
+
+const QString MoreCaption = QStringLiteral("Mor&e \u00bb");
+const QString LessCaption = QStringLiteral("L&ess \u00ab");
 
 } // namespace
 
@@ -76,7 +81,8 @@ void MessageDialog::buildLayout()
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("Client"));
     m_client->setGeometry(BorderWidth, BorderWidth + captionHeight, 406, 293);
-    setFixedSize(406 + 2 * BorderWidth, 293 + captionHeight + 2 * BorderWidth);
+    m_closedHeight = 293 + captionHeight + 2 * BorderWidth;
+    setFixedSize(406 + 2 * BorderWidth, m_closedHeight);
 
     m_monthName = makeLabel(m_client, "MonthNameDisp", QRect(16, 0, 273, 16), QString(), true);
 
@@ -93,6 +99,12 @@ void MessageDialog::buildLayout()
                     makeRadio(recurrence, "Monthly", QRect(8, 104, 81, 17), QStringLiteral("&Monthly")),
                     makeRadio(recurrence, "Yearly", QRect(8, 128, 81, 17), QStringLiteral("&Yearly"))};
     m_recurrence[size_t(RuleKind::Once)]->setChecked(true);
+    // In the free space below the recurrence buttons.
+    m_moreButton = makeButton(recurrence, "MoreBut", QRect(8, 164, 89, 25), MoreCaption);
+
+    m_options = new RuleOptionsPanel(this);
+    m_options->setGeometry(BorderWidth, BorderWidth + captionHeight + 293, 406, OptionsHeight);
+    m_options->hide();
 
     m_text = new QLineEdit(m_client);
     m_text->setObjectName(QStringLiteral("MessIn"));
@@ -103,9 +115,12 @@ void MessageDialog::buildLayout()
     m_okButton = makeButton(m_client, "OKBut", QRect(336, 264, 65, 25), QStringLiteral("&OK"));
 
     const auto steps = m_calendarPanel->steps();
-    QWidget *order[] = {m_calendar, steps[0], steps[1], steps[2], steps[3], m_text, m_okButton, m_cancelButton,
-                        m_recurrence[0], m_recurrence[1], m_recurrence[2], m_recurrence[3], m_recurrence[4]};
-    for (size_t i = 1; i < std::size(order); ++i)
+    QList<QWidget *> order = {m_calendar,       steps[0],       steps[1],       steps[2],       steps[3],
+                              m_text,           m_okButton,     m_cancelButton, m_recurrence[0], m_recurrence[1],
+                              m_recurrence[2], m_recurrence[3], m_recurrence[4], m_moreButton};
+    // The options part, when shown, follows; then the order starts again.
+    order += m_options->keyboardOrder();
+    for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -116,6 +131,12 @@ void MessageDialog::buildLayout()
     };
     wire(m_okButton, &MessageDialog::onOkClicked);
     wire(m_cancelButton, &MessageDialog::onCancelClicked);
+    connect(m_moreButton, &QPushButton::clicked, this, [this] { guard([this] { showOptions(m_options->isHidden()); }); });
+    for (QRadioButton *button : m_recurrence)
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                guard([this] { onRecurrenceChosen(); });
+        });
     connect(m_calendar, &MonthCal::changed, this, [this] { guard([this] { onCalendarChanged(); }); });
     connect(m_text, &QLineEdit::returnPressed, this, [this] { guard([this] { onOkClicked(); }); });
 }
@@ -135,6 +156,31 @@ void MessageDialog::showFill(const DialogFill &fill, const QColor &form, const Q
     setColours(form, page);
     m_recurrence[size_t(fill.kind)]->setChecked(true);
     m_text->setText(fill.text);
+    const StoredExtras &stored = m_session.editedExtras();
+    m_options->showStored(stored, fill.kind, m_calendar->date(), m_session.forms().shortDateFormat());
+    // A record with options opens with them in view; any other as the
+    // dialog always opened.
+    showOptions(stored.state != ExtrasState::None);
+}
+
+void MessageDialog::showOptions(bool shown)
+{
+    if (!shown && m_options->isAncestorOf(focusWidget()))
+        m_moreButton->setFocus(Qt::TabFocusReason);
+    m_options->setVisible(shown);
+    m_moreButton->setText(shown ? LessCaption : MoreCaption);
+    setFixedSize(width(), m_closedHeight + (shown ? OptionsHeight : 0));
+    // The grown window stays on the screen.
+    if (const QScreen *screen = this->screen(); screen && shown) {
+        const QRect room = screen->availableGeometry();
+        if (frameGeometry().bottom() > room.bottom())
+            move(x(), std::max(room.top(), y() - (frameGeometry().bottom() - room.bottom())));
+    }
+}
+
+void MessageDialog::onRecurrenceChosen()
+{
+    m_options->followKind(choices().kind);
 }
 
 void MessageDialog::focusText()
@@ -168,12 +214,13 @@ void MessageDialog::setColours(const QColor &form, const QColor &page)
 void MessageDialog::onOkClicked()
 {
     const DialogChoices chosen = choices();
-    if (const auto why = m_session.refusal(chosen)) {
+    const RuleExtras options = m_options->chosen();
+    if (const auto why = m_session.refusal(chosen, options)) {
         m_prompter.notice(*why);
         return;
     }
     try {
-        m_session.finishEdit(chosen);
+        m_session.finishEdit(chosen, options);
     } catch (...) {
         // A failed save keeps the edit, and the dialog as the user left it,
         // so that OK can simply be tried again; once the message is saved

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RuleOptionsPanel;
 
 namespace qd {
 class CalendarPanel;
@@ -51,6 +52,10 @@ private:
     void onOkClicked();
     void onCancelClicked();
     void closeToMain();
+    // The options part below the dialog's controls, shown or not; the
+    // window grows by its height.
+    void showOptions(bool shown);
+    void onRecurrenceChosen();
     void setColours(const QColor &form, const QColor &page);
     // The user's choices as the controls show them.
     qd::DialogChoices choices() const;
@@ -73,4 +78,8 @@ private:
     std::array<QRadioButton *, 5> m_recurrence{};
     QLineEdit *m_text = nullptr;
     QPushButton *m_cancelButton = nullptr, *m_okButton = nullptr;
+    // More (MoreBut) opens the options part (RuleOptions) and Less closes it.
+    QPushButton *m_moreButton = nullptr;
+    RuleOptionsPanel *m_options = nullptr;
+    int m_closedHeight = 0;
 };

@@ -275,6 +275,11 @@ void TestLayoutFit::textsFitWith65535Messages()
     click(control<QPushButton>(mf, "AddM"));
     QVERIFY(fx.dialog()->isVisible());
     QD_ALL_SHOWN(clipped(fx.dialog()));
+    // With its options open, on the kind that takes the most of them.
+    click(control<QPushButton>(fx.dialog(), "MoreBut"));
+    QD_ALL_SHOWN(clipped(fx.dialog()));
+    click(control<QRadioButton>(fx.dialog(), "Yearly"));
+    QD_ALL_SHOWN(clipped(fx.dialog()));
 }
 
 // The key to the dates: its six lines meet in one second column, whatever
