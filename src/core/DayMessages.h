@@ -25,6 +25,15 @@ struct DayMessages {
     // The texts that fall on the date, in file order: the Today page, /QNM
     // and the printout.
     const QStringList &dueTexts() const { return evaluation->matches; }
+    // What the Today page shows: the texts that fall on the date, then the
+    // notices of later dates, marked with the days left ("in 3 days: ...").
+    QStringList pageLines() const
+    {
+        QStringList lines = dueTexts();
+        for (const Notice &notice : evaluation->notices)
+            lines << noticeLine(notice);
+        return lines;
+    }
 };
 
 } // namespace qd

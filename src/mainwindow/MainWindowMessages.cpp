@@ -12,5 +12,5 @@ using namespace qd;
 void MainWindow::messagesRead(const DayMessages &day)
 {
     m_messageListModel->setDay(day, forms());
-    m_dayMessages->setPlainText(day.dueTexts().join(QLatin1Char('\n')));
+    m_dayMessages->setPlainText(day.pageLines().join(QLatin1Char('\n')));
 }
