@@ -49,6 +49,7 @@ private slots:
     void tabGoesRoundThroughTheJotter_data();
     void tabGoesRoundThroughTheJotter();
     void dialogHasATitleBarOfItsOwn();
+    void dialogOptionsByKeys();
     void altLettersAndCtrlTabFromTheJotter();
     void largeWindowKeepsItsTitleBarOnTheScreen_data();
     void largeWindowKeepsItsTitleBarOnTheScreen();
@@ -268,6 +269,39 @@ void TestDesktop::dialogHasATitleBarOfItsOwn()
                              patience(60s));
     quitProgram(main);
     QVERIFY(readFile(m_data->filePath("QDMFile.Txt")).endsWith(Sep + "hello\r\n"));
+}
+
+// The dialog's options under a window manager, by keys alone: Alt+E opens
+// them and the window grows by them, Tab goes on into them from the
+// recurrence buttons past the options a one-off message does not take, and
+// Alt+E closes them again; OK writes the notice chosen there.
+void TestDesktop::dialogOptionsByKeys()
+{
+    const qulonglong main = startProgram(linesOf({"Jotter", "RunTimes", "0"}));
+    QVERIFY2(main, "the window did not show");
+    x("xdotool", {"windowactivate", "--sync", QString::number(main), "key", "--delay", "40", "ctrl+Tab", "alt+a"});
+    QString found;
+    QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"})).isEmpty(),
+                             patience(60s));
+    const qulonglong dialog = found.split('\n').first().toULongLong();
+    const QSize closed = clientSize(dialog);
+    QVERIFY(closed.isValid());
+    x("xdotool", {"windowactivate", "--sync", QString::number(dialog), "type", "--delay", "40", "hello"});
+    x("xdotool", {"key", "alt+e"});
+    QTRY_VERIFY_WITH_TIMEOUT(clientSize(dialog).height() > closed.height() + 100, patience(60s));
+    QCOMPARE(clientSize(dialog).width(), closed.width());
+    // OK, Cancel, None, More; then From, Until and the days of notice.
+    QStringList keys = {"key", "--delay", "40"};
+    keys << QStringList(7, "Tab") << "Up" << "Up" << "alt+e";
+    x("xdotool", keys);
+    QTRY_COMPARE_WITH_TIMEOUT(clientSize(dialog), closed, patience(60s));
+    x("xdotool", {"key", "alt+o"});
+    QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(),
+                             patience(60s));
+    quitProgram(main);
+    const QByteArray messages = readFile(m_data->filePath("QDMFile.Txt"));
+    QVERIFY2(messages.startsWith(DailyMessages) && messages.endsWith(Sep + "hello" + Sep + "notice=2\r\n"),
+             messages.constData());
 }
 
 // In the jotter, Alt with a letter that is no access key types nothing and
