@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "JotterFile.h"
+#include "KeptCopy.h"
 
 namespace qd {
 
@@ -14,11 +15,15 @@ const QString &JotterStore::read()
     return m_text;
 }
 
-void JotterStore::write(const QString &text) const
+QStringList JotterStore::write(const QString &text, const QDateTime &moment) const
 {
     if (!m_loaded)
         throw QuilldayError(QStringLiteral("The jotter file was not read, so it was not overwritten"));
-    m_stamp = saveJotterFile(m_path, text);
+    if (text == m_text && !stillAsStamped(m_path, m_stamp))
+        return {};
+    SavedKeeping saved = saveKeepingOtherVersion(m_path, jotterBytes(text), m_stamp, moment);
+    m_stamp = saved.stamp;
+    return saved.kept;
 }
 
 } // namespace qd

@@ -3,7 +3,9 @@
 // run has read it. While the program runs the text lives in the jotter box.
 #include "FileStamp.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace qd {
 
@@ -16,8 +18,12 @@ public:
     const QString &read();
     // WriteJ: the text as the jotter holds it. Throws when the file was not
     // read in this run, so a jotter that never showed the stored text cannot
-    // replace it.
-    void write(const QString &text) const;
+    // replace it. When another program changed the file since this run read
+    // it, a text the user changed is written and the other version is kept
+    // beside it first (KeptCopy.h, named after moment); a text the user left
+    // as it was read leaves the other version as the file, for this run has
+    // nothing of its own to save. Returns the paths of the copies kept.
+    QStringList write(const QString &text, const QDateTime &moment) const;
 
     const QString &text() const { return m_text; }
     bool loaded() const { return m_loaded; }

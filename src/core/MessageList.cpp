@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "MessageFile.h"
 #include "Rollback.h"
+#include "SaveFile.h"
 
 namespace qd {
 
@@ -20,7 +21,34 @@ void MessageList::write() const
     if (!m_loaded)
         throw QuilldayError(QStringLiteral("The message file could not be read completely, so it was not "
                                            "overwritten; nothing was saved"));
-    m_stamp = saveMessageFile(m_path, m_lines);
+    m_stamp = saveMessageFile(m_path, m_lines, -1, &m_stamp);
+}
+
+bool MessageList::writeUnlessChangedElsewhere() const
+{
+    try {
+        write();
+    } catch (const FileChangedElsewhere &) {
+        const FileStamp none = FileStamp::absent();
+        if (!stillAsStamped(m_path, none))
+            return false;
+        m_stamp = saveMessageFile(m_path, m_lines, -1, &none);
+    }
+    return true;
+}
+
+LineRef<QByteArray> MessageList::refAt(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return {index, m_lines.bytes(index).toByteArray()};
+}
+
+std::optional<int> MessageList::locate(const LineRef<QByteArray> &ref) const
+{
+    if (ref.index < 0)
+        return std::nullopt;
+    return locateLine(ref, count(), [this](int i) { return m_lines.bytes(i); });
 }
 
 std::optional<QString> MessageList::refusalToAdd() const

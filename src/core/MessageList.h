@@ -2,8 +2,10 @@
 // The message file as the program keeps it: every line of the file as read,
 // and whether this run has read it completely. Every edit writes the whole
 // list at once; the list is never written over a file that was not read to
-// its end.
+// its end, nor over one that another program changed since this run last
+// read or wrote it.
 #include "FileStamp.h"
+#include "LineRef.h"
 #include "RawLines.h"
 
 #include <QString>
@@ -20,8 +22,13 @@ public:
     // when it is missing. On a failure the list is empty and not loaded.
     void read();
     // WriteM: the whole list over the file. Throws when the file was not read
-    // completely in this run.
+    // completely in this run, and FileChangedElsewhere (leaving the file as
+    // it is) when it no longer holds what this run last read or wrote.
     void write() const;
+    // The write of the quit: every edit is in the file already, so a file
+    // another program changed since is left as it is (returns false); one
+    // removed meanwhile is written anew.
+    bool writeUnlessChangedElsewhere() const;
 
     // The edits. Each writes the new list; when the write fails the list is
     // again what the file holds, so the same edit can be tried once more.
@@ -31,6 +38,11 @@ public:
     void removeAt(int index);
     // Why a message cannot be added, or nullopt: the file holds the most it can.
     std::optional<QString> refusalToAdd() const;
+
+    // The raw line at index as it stands now, and where that line stands
+    // after the list was read again (see LineRef.h).
+    LineRef<QByteArray> refAt(int index) const;
+    std::optional<int> locate(const LineRef<QByteArray> &ref) const;
 
     const RawLines &lines() const { return m_lines; }
     int count() const { return int(m_lines.size()); }

@@ -1,6 +1,8 @@
 #include "Preferences.h"
 
 #include "Error.h"
+#include "KeptCopy.h"
+#include "TextFile.h"
 
 namespace qd {
 
@@ -22,7 +24,7 @@ void Preferences::read(PrefsState &state)
     m_state = state;
 }
 
-void Preferences::write(const PrefsState &shown, const QDateTime &now, const DateForms &forms) const
+QStringList Preferences::write(const PrefsState &shown, const QDateTime &now, const DateForms &forms) const
 {
     if (!m_loaded)
         throw QuilldayError(QStringLiteral("The preferences file was not read, so it was not overwritten"));
@@ -30,7 +32,10 @@ void Preferences::write(const PrefsState &shown, const QDateTime &now, const Dat
     s.runTimes = m_state.runTimes;
     const QString today = forms.dateText(now.date());
     const QString lastLoaded = forms.timeText(now.time()) + QStringLiteral(" on ") + today;
-    m_stamp = savePrefsFile(m_path, writePrefsLines(s, lastLoaded, today));
+    const QByteArray bytes = joinTextLines(writePrefsLines(s, lastLoaded, today));
+    SavedKeeping saved = saveKeepingOtherVersion(m_path, bytes, m_stamp, now);
+    m_stamp = saved.stamp;
+    return saved.kept;
 }
 
 } // namespace qd

@@ -25,8 +25,10 @@ public:
     void read(PrefsState &state);
     // WriteP: the settings as the window shows them, with this run's counter,
     // the moment of the quit and today's date. Throws when the file was not
-    // read in this run.
-    void write(const PrefsState &shown, const QDateTime &now, const DateForms &forms) const;
+    // read in this run. When another program changed the file since this
+    // run read it, its version is kept beside it first (KeptCopy.h); returns
+    // the paths of the copies kept.
+    QStringList write(const PrefsState &shown, const QDateTime &now, const DateForms &forms) const;
 
     // The settings as last read (what the window showed after ReadP).
     const PrefsState &state() const { return m_state; }

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Rollback.h"
+#include "SaveFile.h"
 #include "SchemeFile.h"
 #include "TextFile.h"
 
@@ -20,7 +21,35 @@ void SchemeList::write()
 {
     if (!m_loaded)
         throw QuilldayError(QStringLiteral("The scheme file was not read, so it was not overwritten"));
-    m_asRead = saveSchemeFile(m_path, m_lines, m_asRead, &m_stamp);
+    const FileStamp expected = m_stamp;
+    m_asRead = saveSchemeFile(m_path, m_lines, m_asRead, &m_stamp, &expected);
+}
+
+bool SchemeList::writeUnlessChangedElsewhere()
+{
+    try {
+        write();
+    } catch (const FileChangedElsewhere &) {
+        const FileStamp none = FileStamp::absent();
+        if (!stillAsStamped(m_path, none))
+            return false;
+        m_asRead = saveSchemeFile(m_path, m_lines, m_asRead, &m_stamp, &none);
+    }
+    return true;
+}
+
+LineRef<QString> SchemeList::refAt(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return {index, m_lines.at(index)};
+}
+
+std::optional<int> SchemeList::locate(const LineRef<QString> &ref) const
+{
+    if (ref.index < 0)
+        return std::nullopt;
+    return locateLine(ref, count(), [this](int i) { return m_lines.at(i); });
 }
 
 void SchemeList::add(const QString &name, const Appearance &look)

@@ -4,6 +4,7 @@
 // Adding and removing write the whole list at once.
 #include "Appearance.h"
 #include "FileStamp.h"
+#include "LineRef.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,13 +20,22 @@ public:
     // created first when it is missing.
     void read();
     // WriteS: an unchanged list is written back as the file's own bytes.
-    // Throws when the file was not read in this run.
+    // Throws when the file was not read in this run, and FileChangedElsewhere
+    // (leaving the file as it is) when it no longer holds what this run last
+    // read or wrote.
     void write();
+    // The write of the quit, as MessageList's.
+    bool writeUnlessChangedElsewhere();
 
     // Each edit writes the new list; when the write fails the list is again
     // what the file holds.
     void add(const QString &name, const Appearance &look);
     void removeAt(int index);
+
+    // The line at index as it stands now, and where that line stands after
+    // the list was read again (see LineRef.h).
+    LineRef<QString> refAt(int index) const;
+    std::optional<int> locate(const LineRef<QString> &ref) const;
 
     const QStringList &lines() const { return m_lines; }
     int count() const { return int(m_lines.size()); }

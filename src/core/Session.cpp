@@ -4,6 +4,7 @@
 #include "Constants.h"
 #include "Error.h"
 #include "Fields.h"
+#include "SaveFile.h"
 #include "SchemeFile.h"
 
 #include <algorithm>
@@ -53,11 +54,13 @@ void Session::spreadAppearance()
 
 void Session::readMessages()
 {
+    m_messagesFollowed = true;
     m_day.lines = RawLines();
     m_day.evaluation = std::make_shared<const Evaluation>();
     try {
         m_messages.read();
-    } catch (...) {
+    } catch (const QuilldayError &e) {
+        m_messagesTrouble = e.text();
         tell([this](SessionListener &l) { l.messagesRead(m_day); });
         throw;
     }
@@ -65,6 +68,7 @@ void Session::readMessages()
     // The list shows a few dozen lines at a time: their texts are built when
     // shown rather than one for each of up to 65,535 records on every read.
     m_day.evaluation = std::make_shared<const Evaluation>(evaluate(m_day.lines, m_day.date, m_forms, Listing::Deferred));
+    m_messagesTrouble = m_day.evaluation->error.value_or(QString());
     tell([this](SessionListener &l) { l.messagesRead(m_day); });
     if (m_day.evaluation->error)
         throw QuilldayError(*m_day.evaluation->error);
@@ -94,12 +98,15 @@ void Session::readJotter()
 
 void Session::readSchemes()
 {
+    m_schemesFollowed = true;
     try {
         m_schemes.read();
-    } catch (...) {
+    } catch (const QuilldayError &e) {
+        m_schemesTrouble = e.text();
         tell([](SessionListener &l) { l.schemesRead({}); });
         throw;
     }
+    m_schemesTrouble.clear();
     const QStringList names = schemeNames();
     tell([&names](SessionListener &l) { l.schemesRead(names); });
 }
@@ -142,6 +149,7 @@ std::optional<DialogFill> Session::beginChange(int rawLine)
     m_editedExtras = StoredExtras::of(m_messages.lines().bytes(rawLine), m_forms).value_or(StoredExtras());
     m_editing = true;
     m_editedLine = rawLine;
+    m_editedRecord = m_messages.refAt(rawLine);
     return fill;
 }
 
@@ -150,6 +158,7 @@ void Session::cancelEdit()
     m_editing = false;
     m_editedLine.reset();
     m_editedExtras = StoredExtras();
+    m_editedRecord = {};
 }
 
 std::optional<QString> Session::refusal(const DialogChoices &choices) const
@@ -184,11 +193,28 @@ int Session::finishEdit(const DialogChoices &choices, const RuleExtras &options)
     const QString record = editedRecord(choices, options, m_editedExtras, m_forms);
     // A failed save leaves the list as the file holds it and the edit as it
     // is, so OK can simply be tried again.
-    if (m_editedLine)
-        m_messages.replaceAt(*m_editedLine, record);
-    else
-        m_messages.add(record);
-    const int stored = m_editedLine.value_or(m_messages.count() - 1);
+    int stored = -1;
+    try {
+        editFile(
+            [&] {
+                if (!m_editedLine) {
+                    m_messages.add(record);
+                    stored = m_messages.count() - 1;
+                    return true;
+                }
+                const std::optional<int> at = m_messages.locate(m_editedRecord);
+                if (!at)
+                    return false;
+                m_messages.replaceAt(*at, record);
+                stored = *at;
+                return true;
+            },
+            [this] { readMessagesAgain(); }, QStringLiteral("The message file"));
+    } catch (const ChangedElsewhereNotice &) {
+        // The line edited is gone: there is nothing left to try again on.
+        cancelEdit();
+        throw;
+    }
     // The message is in the file now: whatever the reading gives, the edit
     // must not store it a second time.
     cancelEdit();
@@ -205,10 +231,127 @@ QString Session::removeQuestion(int rawLine) const
     return QStringLiteral("Really delete message \"") + text + QStringLiteral("\" ?");
 }
 
-void Session::remove(int rawLine)
+void Session::remove(const LineRef<QByteArray> &line)
 {
-    m_messages.removeAt(rawLine);
+    editFile(
+        [&] {
+            const std::optional<int> at = m_messages.locate(line);
+            if (!at)
+                return false;
+            m_messages.removeAt(*at);
+            return true;
+        },
+        [this] { readMessagesAgain(); }, QStringLiteral("The message file"));
     showDay();
+}
+
+// ---- files another program changes -----------------------------------------
+
+template <class Edit, class ReadAgain>
+void Session::editFile(Edit &&edit, ReadAgain &&readAgain, const QString &whichFile)
+{
+    // A file that keeps changing under the edit is given up on after a few
+    // tries, with the error of the last.
+    constexpr int MostTries = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (edit())
+                return;
+        } catch (const FileChangedElsewhere &) {
+            if (attempt == MostTries)
+                throw;
+            readAgain();
+            continue;
+        }
+        throw ChangedElsewhereNotice(whichFile);
+    }
+}
+
+void Session::readMessagesAgain()
+{
+    // The list becomes what the file holds now, and is shown so. A list that
+    // cannot be read again is not written (its error goes to the user); one
+    // with a record that does not convert still is.
+    try {
+        showDay();
+    } catch (const QuilldayError &) {
+        if (!m_messages.loaded())
+            throw;
+    }
+}
+
+ChangedElsewhereNotice::ChangedElsewhereNotice(const QString &whichFile)
+    : QuilldayError(whichFile + QStringLiteral(" was changed by another program, so your change was not saved.\n"
+                                               "The list now shows the file as it is"))
+{
+}
+
+QStringList Session::followedFiles() const
+{
+    return {m_paths.messages(), m_paths.prefs(), m_paths.jotter(), m_paths.schemes()};
+}
+
+namespace {
+
+// Whether the file no longer holds what the stamp says (also when it cannot
+// be read now: its reader then says why).
+bool changedSince(const QString &path, const FileStamp &stamp)
+{
+    try {
+        return !stillAsStamped(path, stamp);
+    } catch (const QuilldayError &) {
+        return true;
+    }
+}
+
+} // namespace
+
+void Session::followFiles()
+{
+    QStringList news;
+    auto follow = [&news](bool followed, const QString &path, const FileStamp &stamp, const QString &trouble,
+                          auto &&read) {
+        if (!followed || !changedSince(path, stamp))
+            return;
+        const QString before = trouble;
+        try {
+            read();
+        } catch (const QuilldayError &e) {
+            if (e.text() != before)
+                news << e.text();
+        }
+    };
+    // The preferences and the jotter are the window's own until the quit,
+    // which keeps the other version of either beside this run's.
+    follow(m_messagesFollowed, m_messages.path(), m_messages.stamp(), m_messagesTrouble, [this] { showDay(); });
+    follow(m_schemesFollowed, m_schemes.path(), m_schemes.stamp(), m_schemesTrouble, [this] { readSchemes(); });
+    if (!news.isEmpty())
+        throw QuilldayError(news.join(QStringLiteral(".\n")));
+}
+
+QList<ConflictCopy> Session::newConflictCopies()
+{
+    QList<ConflictCopy> found;
+    for (const QString &target : {m_paths.messages(), m_paths.schemes()}) {
+        for (const ConflictCopy &copy : findConflictCopies(target)) {
+            if (m_offeredCopies.contains(copy.path))
+                continue;
+            m_offeredCopies.insert(copy.path);
+            found << copy;
+        }
+    }
+    return found;
+}
+
+MergeResult Session::mergeConflictCopy(const ConflictCopy &copy)
+{
+    const bool messages = copy.target == m_paths.messages();
+    const MergeResult merged = qd::mergeConflictCopy(copy.path, copy.target, messages ? MaxMessages : -1);
+    if (messages)
+        showDay();
+    else
+        readSchemes();
+    return merged;
 }
 
 // ---- the colour schemes ----------------------------------------------------
@@ -241,13 +384,26 @@ void Session::addScheme(const QString &name)
 {
     if (const auto why = schemeNameRefusal(name))
         throw QuilldayError(*why);
-    m_schemes.add(name, m_appearance);
+    editFile(
+        [&] {
+            m_schemes.add(name, m_appearance);
+            return true;
+        },
+        [this] { readSchemes(); }, QStringLiteral("The scheme file"));
     readSchemes();
 }
 
-void Session::removeScheme(int row)
+void Session::removeScheme(const LineRef<QString> &scheme)
 {
-    m_schemes.removeAt(row);
+    editFile(
+        [&] {
+            const std::optional<int> at = m_schemes.locate(scheme);
+            if (!at)
+                return false;
+            m_schemes.removeAt(*at);
+            return true;
+        },
+        [this] { readSchemes(); }, QStringLiteral("The scheme file"));
     readSchemes();
 }
 
@@ -267,9 +423,10 @@ void Session::applyScheme(int row)
 
 // ---- the quit --------------------------------------------------------------
 
-void Session::quit(const PrefsState &shown, const QString &jotterText, const QDateTime &now)
+QStringList Session::quit(const PrefsState &shown, const QString &jotterText, const QDateTime &now)
 {
     saveLoadedFiles(shown, jotterText, now, true);
+    return m_kept;
 }
 
 QStringList Session::endOfSession(const PrefsState &shown, const QString &jotterText, const QDateTime &now)
@@ -293,10 +450,12 @@ QStringList Session::saveLoadedFiles(const PrefsState &shown, const QString &jot
             failures << e.text();
         }
     };
-    attempt(m_messages.loaded(), [&] { m_messages.write(); });
-    attempt(m_prefs.loaded(), [&] { m_prefs.write(shown, now, m_forms); });
-    attempt(m_jotter.loaded(), [&] { m_jotter.write(jotterText); });
-    attempt(m_schemes.loaded(), [&] { m_schemes.write(); });
+    // Every edit of the messages and schemes was saved when it was made: a
+    // file another program changed since holds them, and more.
+    attempt(m_messages.loaded(), [&] { m_messages.writeUnlessChangedElsewhere(); });
+    attempt(m_prefs.loaded(), [&] { m_kept << m_prefs.write(shown, now, m_forms); });
+    attempt(m_jotter.loaded(), [&] { m_kept << m_jotter.write(jotterText, now); });
+    attempt(m_schemes.loaded(), [&] { m_schemes.writeUnlessChangedElsewhere(); });
     return failures;
 }
 

@@ -7,10 +7,22 @@
 // user's input, call it, and show what it tells its listeners
 // (SessionListener.h). The login start and the shell use the same rules
 // without a window.
+//
+// Other programs may change the files meanwhile (an editor, a sync tool, the
+// shell's commands). A save never replaces a file this run has not read as it
+// is: an edit is made again on the file as it now holds, when it can be made
+// without a guess; the quit leaves the message and scheme files as the other
+// program left them, and keeps the other version of the preferences and the
+// jotter beside this run's. followFiles() reads the message and scheme files
+// again when they changed, and newConflictCopies() finds what sync tools left
+// beside them.
+#include "ConflictCopies.h"
 #include "DataPaths.h"
 #include "DateForms.h"
 #include "DayMessages.h"
+#include "Error.h"
 #include "JotterStore.h"
+#include "LineRef.h"
 #include "MessageList.h"
 #include "Preferences.h"
 #include "Rule.h"
@@ -21,11 +33,20 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 #include <vector>
 
 namespace qd {
+
+// An edit not saved because another program changed its file meanwhile and
+// the line it acts on is no longer there without a doubt: the user is told
+// so, and that the list now shows the file as it is.
+class ChangedElsewhereNotice : public QuilldayError {
+public:
+    explicit ChangedElsewhereNotice(const QString &whichFile);
+};
 
 class Session : private StartSteps {
 public:
@@ -96,6 +117,11 @@ public:
     // Returns the raw line stored. A refused choice or a failed save throws
     // and leaves the list and the edit as they were, so that OK can be tried
     // again; once saved, the edit is over whatever the reading gives.
+    // When another program changed the file, the record goes into the file
+    // as it now is: appended, or in place of the line edited where that
+    // line still is (at its place, or as the only line the same as it).
+    // Where it is not, nothing is saved, the edit is over, the day shows the
+    // file as it is and the error says so.
     int finishEdit(const DialogChoices &choices);
     // The same with the options chosen (editedRecord).
     int finishEdit(const DialogChoices &choices, const RuleExtras &options);
@@ -103,8 +129,12 @@ public:
     // ---- Remove ------------------------------------------------------------
     // The question Remove asks for a raw line, its text as stored.
     QString removeQuestion(int rawLine) const;
-    // Removes the raw line, saves and reads the day again.
-    void remove(int rawLine);
+    // The raw line as it stands now, to remove once the user has answered.
+    LineRef<QByteArray> messageAt(int rawLine) const { return m_messages.refAt(rawLine); }
+    // Removes the line, saves and reads the day again; in a file another
+    // program changed, the same line where it still is, as finishEdit does.
+    void remove(const LineRef<QByteArray> &line);
+    void remove(int rawLine) { remove(messageAt(rawLine)); }
 
     // ---- the colour schemes ------------------------------------------------
     QStringList schemeNames() const;
@@ -112,8 +142,11 @@ public:
     std::optional<QString> schemeNameRefusal(const QString &name) const;
     // Saves a scheme of the appearance, or removes one, and reads the file
     // again.
+    // In a file another program changed, as finishEdit does.
     void addScheme(const QString &name);
-    void removeScheme(int row);
+    LineRef<QString> schemeAt(int row) const { return m_schemes.refAt(row); }
+    void removeScheme(const LineRef<QString> &scheme);
+    void removeScheme(int row) { removeScheme(schemeAt(row)); }
     // Applies the scheme's fields to the appearance in their order; a number
     // that does not convert throws, with the fields before it applied.
     void applyScheme(int row);
@@ -121,13 +154,34 @@ public:
     // ---- the quit ----------------------------------------------------------
     // PrepExit: messages, preferences (the settings as shown), jotter and
     // schemes, only the files this run has read, in this order; stops at the
-    // first that fails.
-    void quit(const PrefsState &shown, const QString &jotterText, const QDateTime &now);
+    // first that fails. A message or scheme file that another program
+    // changed is left as it is (every edit of this run is in it already); of
+    // the preferences and the jotter, this run's version is written and the
+    // other kept beside it. Returns the paths of the copies kept, also those
+    // of an earlier try that failed.
+    QStringList quit(const PrefsState &shown, const QString &jotterText, const QDateTime &now);
     // At the end of the session there is no second chance: the same saves,
     // but a file that fails is passed over and the rest are still written.
     // Returns the failures' texts, in that order.
     QStringList endOfSession(const PrefsState &shown, const QString &jotterText, const QDateTime &now);
+    // The copies kept by the quit's saves so far.
+    const QStringList &keptCopies() const { return m_kept; }
 
+    // ---- files another program changes -------------------------------------
+    // The files to watch (FileFollower.h), beside the data folder itself.
+    QStringList followedFiles() const;
+    // Reads again the message file (for the calendar's date, telling the day
+    // as a move of the calendar does) and the scheme file, each once this
+    // run has read it and when it no longer holds what this run last read or
+    // wrote. A file that cannot be read then stays unread (and is not
+    // written back); its error is thrown, but only the first time: not again
+    // while the same error stands.
+    void followFiles();
+    // The sync tools' conflict copies beside the message and scheme files
+    // that this run has not offered yet; each is given once.
+    QList<ConflictCopy> newConflictCopies();
+    // Merges a copy into its file (ConflictCopies.h) and reads the file again.
+    MergeResult mergeConflictCopy(const ConflictCopy &copy);
 private:
     // The steps of the start-up, as this run reads: each file is read and
     // kept, and created first when it is missing.
@@ -141,6 +195,11 @@ private:
     QString passiveDate() const override { return m_prefs.passiveDate(); }
     // The message file read again for the date, then its counts told.
     void showDay();
+    // The edits of the two files that every edit writes: see finishEdit.
+    // edit returns false when its line is no longer in the list.
+    template <class Edit, class ReadAgain>
+    void editFile(Edit &&edit, ReadAgain &&readAgain, const QString &whichFile);
+    void readMessagesAgain();
     QStringList saveLoadedFiles(const PrefsState &shown, const QString &jotterText, const QDateTime &now,
                                 bool stopAtFirst);
     template <class Call>
@@ -157,6 +216,14 @@ private:
     bool m_editing = false;
     std::optional<int> m_editedLine;
     StoredExtras m_editedExtras;
+    LineRef<QByteArray> m_editedRecord;
+    // Followed once read; the error of their last reading, if it failed.
+    bool m_messagesFollowed = false;
+    bool m_schemesFollowed = false;
+    QString m_messagesTrouble;
+    QString m_schemesTrouble;
+    QSet<QString> m_offeredCopies;
+    QStringList m_kept;
     std::vector<SessionListener *> m_listeners;
 };
 

@@ -20,6 +20,8 @@
 //   MainWindowPrint.cpp       the printout
 //   MainWindowAutostart.cpp   the "Start at login" item
 //   MainWindowInfo.cpp        the Information page and its scroller
+//   MainWindowFollow.cpp      the files followed as other programs change
+//                             them, conflict copies, the copies kept at the quit
 #include "Appearance.h"
 #include "PrefsFile.h"
 #include "PrintSeam.h"
@@ -52,6 +54,7 @@ class QTimer;
 
 namespace qd {
 class CalendarPanel;
+class FileFollower;
 class MonthCal;
 } // namespace qd
 
@@ -152,6 +155,15 @@ private:
     void quitNow();
     // Before a quit that the user asked for, once its saves are done.
     void tellOfWaitingPrintout();
+
+    // ---- files another program changes (MainWindowFollow.cpp) --------------
+    void startFollowing();
+    void followFiles();
+    // Offers to merge each conflict copy not offered yet; while the message
+    // dialog is open they wait until it closes.
+    void offerConflictCopies();
+    // The one box of the quit that names the other versions kept.
+    void tellOfKeptCopies(const QStringList &kept);
     void openDialog(const QString &caption, const qd::DialogFill &fill, bool focusText);
     // The dialog has closed: the window shows again.
     void comeBack();
@@ -270,6 +282,7 @@ private:
     QAction *m_quitFromListMenu = nullptr;   // Quit
 
     MessageDialog *m_dialog = nullptr;       // AF
+    qd::FileFollower *m_follower = nullptr;  // from the end of the start-up on
 };
 
 #include "Guard.h"

@@ -83,9 +83,11 @@ void MainWindow::onRemoveClicked()
     if (i < 0 || i >= m_session.messages().count())
         return;
     const int row = m_messageList->selectionModel()->selectedRows().first().row();
+    // The message as it stands now: the list may be read again meanwhile.
+    const LineRef<QByteArray> message = m_session.messageAt(i);
     if (!prompter().ask(Prompter::Question::YesNo, m_session.removeQuestion(i)))
         return;
-    m_session.remove(i);
+    m_session.remove(message);
     // The list stays where the user was: on the column where the message stood.
     m_messageList->showRow(qMin(row, m_messageListModel->rowCount() - 1));
 }
@@ -100,4 +102,5 @@ void MainWindow::comeBack()
 {
     show();
     activateWindow();
+    guard([this] { offerConflictCopies(); });
 }

@@ -98,9 +98,11 @@ void MainWindow::onRemoveSchemeClicked()
     const int row = selectedScheme();
     if (row < 0)
         return;
+    // The scheme as it stands now: the list may be read again meanwhile.
+    const LineRef<QString> scheme = m_session.schemeAt(row);
     if (!prompter().ask(Prompter::Question::YesNo, QStringLiteral("Really delete this scheme?")))
         return;
-    m_session.removeScheme(row);
+    m_session.removeScheme(scheme);
 }
 
 void MainWindow::onApplySchemeClicked()

@@ -64,6 +64,8 @@ bool MainWindow::startUp()
         for (QLabel *line : m_scrollLines)
             setLabelText(line, QString());
     });
+    if (!ended)
+        startFollowing();
     // The first stop of the Today page holds the focus when the window opens.
     m_dayMessages->setFocus(Qt::OtherFocusReason);
     return ended;
@@ -71,7 +73,7 @@ bool MainWindow::startUp()
 
 void MainWindow::saveForQuit()
 {
-    m_session.quit(shownPrefs(), m_jotter->fileText(), clock().now());
+    tellOfKeptCopies(m_session.quit(shownPrefs(), m_jotter->fileText(), clock().now()));
 }
 
 void MainWindow::quitNow()

@@ -358,7 +358,7 @@ void TestSession::unreadFileIsNeverWritten()
     QCOMPARE(::loaded(*session), QString("messages prefs"));
 
     // The jotter was never shown, so an edit of it cannot replace the file.
-    QVERIFY_THROWS_EXCEPTION(QuilldayError, session->jotter().write(QStringLiteral("typed")));
+    QVERIFY_THROWS_EXCEPTION(QuilldayError, session->jotter().write(QStringLiteral("typed"), QuitTime));
     session->quit(session->prefs().state(), QStringLiteral("typed"), QuitTime);
     QCOMPARE(f.get(MessFileName), messages);
     QCOMPARE(f.get(JotFileName), jotter);

@@ -59,7 +59,7 @@ void TestStoreStamps::stampFollowsEveryReadAndSave()
     JotterStore jotter(path("QDJFile.Txt"));
     jotter.read();
     QVERIFY(stillAsStamped(jotter.path(), jotter.stamp()));
-    jotter.write("a note");
+    jotter.write("a note", QDateTime(QDate(2026, 12, 21), QTime(14, 5)));
     QVERIFY(stillAsStamped(jotter.path(), jotter.stamp()));
     changeElsewhere(jotter.path());
     QVERIFY(!stillAsStamped(jotter.path(), jotter.stamp()));
