@@ -13,6 +13,7 @@ packages=(
   fonts-liberation fontconfig
   xvfb xauth                      # a display for screenshots
   openbox xdotool x11-utils       # tst_desktop: a real window manager, real key presses, xprop and xwininfo
+  xclip                           # tst_sharedfolder: reads what the window copied, to see what it shows
   imagemagick                     # scripts/screenshots.sh photographs the windows (import)
   cups cups-client cups-bsd cups-filters poppler-utils  # the printing test (cups-filters: its Letter-paper driver)
   clang libclang-rt-dev           # the fuzz targets (libFuzzer, ASan, UBSan)

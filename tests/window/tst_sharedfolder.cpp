@@ -1,0 +1,312 @@
+// The real program on a real X server with a window manager (Xvfb and
+// openbox), its keys pressed with xdotool, while this test, another process,
+// changes its files as an editor or a sync tool does: before an Add and
+// while its dialog is open (both lines end in the file), between an edit and
+// the quit and just before the quit (nothing of the other change is lost), a
+// replacement by rename that the window shows, and a jotter changed
+// elsewhere (both versions kept, at the quit with its box and at the end of
+// the session without one). What the window shows is read as a user would
+// take it: the day's messages selected and copied (xclip reads the copy).
+// Without Xvfb, openbox, xdotool or xclip the program exits 77 (skipped).
+#include "DataFiles.h"
+#include "FileWatch.h"
+#include "TestMain.h"
+#include "XDesktop.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+using qd::testing::FileWatch;
+using qd::testing::linesOf;
+using qd::testing::patience;
+using qd::testing::readFile;
+using qd::testing::rec;
+using qd::testing::Sep;
+using qd::testing::writeFile;
+
+namespace {
+
+const QStringList Tools = {"xdotool", "xclip"};
+const QByteArray DailyMessages = rec("D", "bins") + rec("D", "post");
+const QByteArray Elsewhere = rec("D", "two added elsewhere");
+
+} // namespace
+
+class TestSharedFolder : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void addWithAChangeElsewhere_data();
+    void addWithAChangeElsewhere();
+    void changeBetweenAnEditAndTheQuit_data();
+    void changeBetweenAnEditAndTheQuit();
+    void replacementByRenameIsShown();
+    void jotterChangedElsewhereKeepsBothVersions_data();
+    void jotterChangedElsewhereKeepsBothVersions();
+
+private:
+    QString x(const QString &tool, const QStringList &args) { return m_desktop.x(tool, args); }
+    QString path(const QString &name) const { return m_data->filePath(name); }
+    // Starts the program; its main window once it is on the screen, or 0.
+    qulonglong startProgram(const QByteArray &prefs);
+    void keys(qulonglong window, const QStringList &keys);
+    // The window of that title once it shows, or 0.
+    qulonglong waitForWindow(const QString &title);
+    bool waitUntilGone(const QString &title);
+    // Adds a message through the dialog (Ctrl+Tab to Add/Remove, Alt+A), with
+    // before run once the dialog shows and before OK.
+    void addThroughTheDialog(qulonglong main, const QString &text, const std::function<void()> &whileOpen = {});
+    // What the Today page lists, as copied from it (its first stop holds the
+    // focus when the window opens).
+    QString dayShown(qulonglong main);
+    // Another program's changes: written in place, or a new file renamed over
+    // the old one.
+    void rewrite(const QString &name, const QByteArray &bytes) { writeFile(path(name), bytes); }
+    void replace(const QString &name, const QByteArray &bytes);
+    // Until the program has opened the file once more (its watch read it).
+    bool programReads(FileWatch &watch) { return watch.wait(patience(60s)); }
+    void quitProgram(qulonglong window);
+    bool programEnds();
+    QStringList keptJotters() const;
+
+    qd::testing::XDesktop m_desktop;
+    QProcess m_program;
+    std::unique_ptr<QTemporaryDir> m_data;
+};
+
+void TestSharedFolder::initTestCase()
+{
+    for (const QString &tool : Tools)
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QD_CANNOT_RUN(qPrintable(tool + " is not installed (scripts/setup.sh installs it)"));
+    bool cannotRun = false;
+    const QString why = m_desktop.start(&cannotRun);
+    if (cannotRun)
+        QD_CANNOT_RUN(why.toLocal8Bit());
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
+void TestSharedFolder::cleanupTestCase()
+{
+    cleanup();
+    m_desktop.stop();
+}
+
+void TestSharedFolder::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    writeFile(path("QDMFile.Txt"), DailyMessages);
+    writeFile(path("QDJFile.Txt"), linesOf({"notes"}));
+}
+
+void TestSharedFolder::cleanup()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished();
+    }
+}
+
+qulonglong TestSharedFolder::startProgram(const QByteArray &prefs)
+{
+    writeFile(path("QDPFile.Txt"), prefs);
+    QProcessEnvironment env = m_desktop.environment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QUILLDAY_DATA_DIR", m_data->path());
+    env.insert("XDG_CONFIG_HOME", m_data->filePath("config"));
+    env.insert("LC_ALL", "C.UTF-8");
+    m_program.setProcessEnvironment(env);
+    m_program.setStandardOutputFile(QProcess::nullDevice());
+    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program.start(QStringLiteral(QUILLDAY_BINARY));
+    if (!m_program.waitForStarted())
+        return 0;
+    const QDeadlineTimer deadline(patience(60s));
+    while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
+        const QString found = x("xdotool", {"search", "--onlyvisible", "--classname", "^quillday$"});
+        if (!found.isEmpty())
+            return found.split('\n').first().toULongLong();
+        QTest::qWait(50);
+    }
+    return 0;
+}
+
+void TestSharedFolder::keys(qulonglong window, const QStringList &keys)
+{
+    x("xdotool", QStringList{"windowactivate", "--sync", QString::number(window), "key", "--delay", "40"} + keys);
+}
+
+qulonglong TestSharedFolder::waitForWindow(const QString &title)
+{
+    const QDeadlineTimer deadline(patience(60s));
+    while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
+        const QString found = x("xdotool", {"search", "--onlyvisible", "--name", title});
+        if (!found.isEmpty())
+            return found.split('\n').first().toULongLong();
+        QTest::qWait(50);
+    }
+    return 0;
+}
+
+bool TestSharedFolder::waitUntilGone(const QString &title)
+{
+    const QDeadlineTimer deadline(patience(60s));
+    while (!deadline.hasExpired()) {
+        if (x("xdotool", {"search", "--onlyvisible", "--name", title}).isEmpty())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+void TestSharedFolder::addThroughTheDialog(qulonglong main, const QString &text, const std::function<void()> &whileOpen)
+{
+    keys(main, {"ctrl+Tab", "alt+a"});
+    const qulonglong dialog = waitForWindow("^Add a message$");
+    QVERIFY2(dialog, "the dialog did not show");
+    if (whileOpen)
+        whileOpen();
+    x("xdotool", {"windowactivate", "--sync", QString::number(dialog), "type", "--delay", "40", text});
+    x("xdotool", {"key", "Return"});
+    QVERIFY(waitUntilGone("^Add a message$"));
+}
+
+QString TestSharedFolder::dayShown(qulonglong main)
+{
+    keys(main, {"ctrl+a", "ctrl+c"});
+    return x("xclip", {"-o", "-selection", "clipboard"});
+}
+
+void TestSharedFolder::replace(const QString &name, const QByteArray &bytes)
+{
+    writeFile(path(name + ".part"), bytes);
+    QVERIFY(std::rename(QFile::encodeName(path(name + ".part")).constData(), QFile::encodeName(path(name)).constData())
+            == 0);
+}
+
+bool TestSharedFolder::programEnds()
+{
+    return m_program.waitForFinished(patience(60s)) && m_program.exitStatus() == QProcess::NormalExit
+        && m_program.exitCode() == 0;
+}
+
+void TestSharedFolder::quitProgram(qulonglong window)
+{
+    keys(window, {"Escape"});
+    QVERIFY(programEnds());
+}
+
+QStringList TestSharedFolder::keptJotters() const
+{
+    return QDir(m_data->path()).entryList({"QDJFile (changed elsewhere *).Txt"}, QDir::Files);
+}
+
+void TestSharedFolder::addWithAChangeElsewhere_data()
+{
+    QTest::addColumn<bool>("whileOpen");
+    QTest::newRow("changed before Add") << false;
+    QTest::newRow("changed while the dialog is open") << true;
+}
+
+void TestSharedFolder::addWithAChangeElsewhere()
+{
+    QFETCH(bool, whileOpen);
+    const qulonglong main = startProgram(linesOf({"RunTimes", "0"}));
+    QVERIFY2(main, "the window did not show");
+    auto change = [this] { rewrite("QDMFile.Txt", DailyMessages + Elsewhere); };
+    if (!whileOpen)
+        change();
+    addThroughTheDialog(main, "typed", whileOpen ? std::function<void()>(change) : std::function<void()>());
+    quitProgram(main);
+    const QByteArray file = readFile(path("QDMFile.Txt"));
+    QVERIFY2(file.startsWith(DailyMessages + Elsewhere) && file.endsWith(Sep + "typed\r\n") && file.count("\r\n") == 4,
+             file.constData());
+    QVERIFY(x("xdotool", {"search", "--name", "^Quillday$"}).isEmpty()); // no box was left
+}
+
+void TestSharedFolder::changeBetweenAnEditAndTheQuit_data()
+{
+    QTest::addColumn<bool>("readFirst");
+    QTest::newRow("read by the window before the quit") << true;
+    QTest::newRow("just before the quit") << false;
+}
+
+void TestSharedFolder::changeBetweenAnEditAndTheQuit()
+{
+    QFETCH(bool, readFirst);
+    const qulonglong main = startProgram(linesOf({"RunTimes", "0"}));
+    QVERIFY2(main, "the window did not show");
+    addThroughTheDialog(main, "typed");
+    const QByteArray withTyped = readFile(path("QDMFile.Txt"));
+    QVERIFY(withTyped.endsWith(Sep + "typed\r\n"));
+    if (readFirst) {
+        rewrite("QDMFile.Txt", withTyped + Elsewhere);
+        FileWatch opened(path("QDMFile.Txt"), IN_OPEN);
+        QVERIFY(programReads(opened));
+    } else {
+        replace("QDMFile.Txt", withTyped + Elsewhere);
+    }
+    quitProgram(main);
+    QCOMPARE(readFile(path("QDMFile.Txt")), withTyped + Elsewhere);
+}
+
+void TestSharedFolder::replacementByRenameIsShown()
+{
+    const qulonglong main = startProgram(linesOf({"RunTimes", "0"}));
+    QVERIFY2(main, "the window did not show");
+    QCOMPARE(dayShown(main), QString("bins\npost"));
+    replace("QDMFile.Txt", DailyMessages + Elsewhere);
+    QTRY_COMPARE_WITH_TIMEOUT(dayShown(main), QString("bins\npost\ntwo added elsewhere"), patience(60s));
+    // The file that took its place is followed in its turn.
+    rewrite("QDMFile.Txt", rec("D", "only this"));
+    QTRY_COMPARE_WITH_TIMEOUT(dayShown(main), QString("only this"), patience(60s));
+    quitProgram(main);
+    QCOMPARE(readFile(path("QDMFile.Txt")), rec("D", "only this"));
+}
+
+void TestSharedFolder::jotterChangedElsewhereKeepsBothVersions_data()
+{
+    QTest::addColumn<bool>("endOfSession");
+    QTest::newRow("Escape") << false;
+    QTest::newRow("end of the session") << true;
+}
+
+void TestSharedFolder::jotterChangedElsewhereKeepsBothVersions()
+{
+    QFETCH(bool, endOfSession);
+    const qulonglong main = startProgram(linesOf({"Jotter", "RunTimes", "0"}));
+    QVERIFY2(main, "the window did not show");
+    // From the day's messages: Today, Date>>, Print, then the jotter.
+    keys(main, QStringList(4, "Tab") << "m" << "y" << "space");
+    const QByteArray theirs = linesOf({"written on the laptop"});
+    replace("QDJFile.Txt", theirs);
+    if (endOfSession) {
+        QVERIFY(::kill(pid_t(m_program.processId()), SIGTERM) == 0);
+        QVERIFY(programEnds());
+    } else {
+        keys(main, {"Escape"});
+        // One box names the version kept; Enter closes it and the program ends.
+        const qulonglong box = waitForWindow("^Quillday$");
+        QVERIFY2(box, "no box told of the version kept");
+        x("xdotool", {"windowactivate", "--sync", QString::number(box), "key", "Return"});
+        QVERIFY(programEnds());
+    }
+    QCOMPARE(readFile(path("QDJFile.Txt")), linesOf({"my notes", ""}));
+    const QStringList kept = keptJotters();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readFile(path(kept.first())), theirs);
+}
+
+QD_TEST_MAIN(QCoreApplication, TestSharedFolder)
+#include "tst_sharedfolder.moc"
