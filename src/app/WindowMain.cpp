@@ -120,6 +120,17 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[],
     services.startOptions = qd::StartOptions::fromArguments(app.arguments().mid(1));
     services.programPath = QCoreApplication::applicationFilePath();
     services.endProcess = [] { QCoreApplication::exit(0); };
+    // The same process starts anew on the folder chosen in "Data folder...",
+    // its saves done; the lock of the folder it leaves goes first.
+    services.restartOn = [&lock](const QString &folder) {
+        lock.release();
+        QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        QByteArray option("--data-dir");
+        QByteArray dir = QFile::encodeName(folder);
+        char *argv[] = {program.data(), option.data(), dir.data(), nullptr};
+        ::execv(program.constData(), argv);
+        QCoreApplication::exit(0); // it cannot start anew: everything is saved, it ends
+    };
 
     qd::Session session(qd::DataPaths{dir}, qd::DateForms::fromLocale(QLocale()));
     MainWindow mainWindow(session, services);

@@ -22,6 +22,7 @@
 //   MainWindowInfo.cpp        the Information page and its scroller
 //   MainWindowFollow.cpp      the files followed as other programs change
 //                             them, conflict copies, the copies kept at the quit
+//   MainWindowDataFolder.cpp  the "Data folder..." item
 #include "Appearance.h"
 #include "PrefsFile.h"
 #include "PrintSeam.h"
@@ -66,6 +67,9 @@ struct MainWindowServices {
     qd::StartOptions startOptions;     // /P and /QNM of the command line
     std::function<void()> endProcess;  // ends the process at once with exit code 0
     QString programPath;               // the installed program, which the login entry starts
+    // Ends this run (its saves done) and starts the program anew on the
+    // data folder given.
+    std::function<void(const QString &dataDir)> restartOn;
 };
 
 class MainWindow : public QWidget, private qd::SessionListener {
@@ -108,6 +112,7 @@ private:
     void setupInfo();
     void setupAutostart();
     void setupKeys();
+    void setupDataFolder();
 
     // ---- what the session tells --------------------------------------------
     void dateChanged(QDate date) override;
@@ -145,6 +150,7 @@ private:
     void onScrollClicked();
     void onScrollPanelDoubleClicked();
     void onStartAtLoginToggled();
+    void onDataFolderClicked();
 
     // ---- shared steps ------------------------------------------------------
     // UDAll: the appearance spread over the controls that show it.
@@ -273,6 +279,7 @@ private:
     QAction *m_clockOn = nullptr;            // ClockOn
     QAction *m_clockOff = nullptr;           // ClockOff
     QAction *m_startAtLogin = nullptr;       // StartAtLogin
+    QAction *m_dataFolder = nullptr;         // DataFolder
     QAction *m_quitFromPagesMenu = nullptr;  // QuitMen
     QMenu *m_listMenu = nullptr;             // AddRemMen
     QAction *m_removeFromMenu = nullptr;     // MRemMess

@@ -41,6 +41,7 @@ MainWindow::MainWindow(Session &session, const MainWindowServices &services, QWi
     setupPrefs();
     setupInfo();
     setupAutostart();
+    setupDataFolder();
     setupKeys();
     m_clockTimer->start();
     m_session.addListener(this);

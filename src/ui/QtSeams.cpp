@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QInputDialog>
@@ -206,6 +207,14 @@ std::optional<QString> QtPrompter::input(const QString &caption, const QString &
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+std::optional<QString> QtPrompter::chooseFolder(const QString &caption, const QString &initial)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(owner(), caption, initial);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
 }
 
 std::optional<QColor> QtPrompter::chooseColour(const QColor &initial)

@@ -16,6 +16,7 @@ public:
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial) override;
     std::optional<QColor> chooseColour(const QColor &initial) override;
     std::optional<QFont> chooseFont(const QFont &initial) override;
+    std::optional<QString> chooseFolder(const QString &caption, const QString &initial) override;
 
 private:
     QWidget *owner() const;

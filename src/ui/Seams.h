@@ -36,6 +36,8 @@ public:
     virtual std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial) = 0;
     virtual std::optional<QColor> chooseColour(const QColor &initial) = 0;
     virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;
+    // A folder, starting at initial; nullopt on Cancel.
+    virtual std::optional<QString> chooseFolder(const QString &caption, const QString &initial) = 0;
 
     void setParentWidget(QWidget *parent) { m_parent = parent; }
 

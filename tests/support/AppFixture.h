@@ -63,6 +63,8 @@ public:
     PrintSeam *printer = nullptr;
     // The program the login entry is to start.
     QString programPath = QStringLiteral("/usr/bin/quillday");
+    // The data folders the program was to start anew on ("Data folder...").
+    QStringList restartedOn;
 
 private:
     std::unique_ptr<Session> m_session;

@@ -45,6 +45,19 @@ std::optional<QColor> ScriptedPrompter::chooseColour(const QColor &initial)
     return answer;
 }
 
+std::optional<QString> ScriptedPrompter::chooseFolder(const QString &caption, const QString &initial)
+{
+    shown.push_back({Shown::Folder, caption});
+    lastFolderInitial = initial;
+    if (m_folders.empty()) {
+        ++unscripted;
+        return std::nullopt;
+    }
+    auto answer = m_folders.front();
+    m_folders.pop_front();
+    return answer;
+}
+
 std::optional<QFont> ScriptedPrompter::chooseFont(const QFont &initial)
 {
     shown.push_back({Shown::Font, {}});

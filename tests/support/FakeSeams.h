@@ -23,7 +23,7 @@ private:
 class ScriptedPrompter : public Prompter {
 public:
     struct Shown {
-        enum Kind { Error, Notice, AskYesNo, AskOkCancel, Input, Colour, Font } kind;
+        enum Kind { Error, Notice, AskYesNo, AskOkCancel, Input, Colour, Font, Folder } kind;
         QString text;
     };
 
@@ -33,6 +33,7 @@ public:
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial) override;
     std::optional<QColor> chooseColour(const QColor &initial) override;
     std::optional<QFont> chooseFont(const QFont &initial) override;
+    std::optional<QString> chooseFolder(const QString &caption, const QString &initial) override;
 
     // Answers, used in order; a box with no scripted answer is answered
     // no / cancel and counted in unscripted.
@@ -40,12 +41,14 @@ public:
     void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
     void answerColour(std::optional<QColor> colour) { m_colours.push_back(colour); }
     void answerFont(std::optional<QFont> font) { m_fonts.push_back(std::move(font)); }
+    void answerFolder(std::optional<QString> folder) { m_folders.push_back(std::move(folder)); }
 
     std::vector<Shown> shown;
     QStringList errors() const;
     QStringList notices() const;
     QColor lastColourInitial;
     QFont lastFontInitial;
+    QString lastFolderInitial;
     QString lastInputCaption, lastInputPrompt;
     int unscripted = 0;
     void clear() { shown.clear(); }
@@ -55,6 +58,7 @@ private:
     std::deque<std::optional<QString>> m_inputs;
     std::deque<std::optional<QColor>> m_colours;
     std::deque<std::optional<QFont>> m_fonts;
+    std::deque<std::optional<QString>> m_folders;
 };
 
 } // namespace qd
