@@ -65,7 +65,7 @@ void TestLoginMenu::itemStandsAboveQuit()
     QStringList items;
     for (QAction *a : control<QMenu>(mf, "QPrefsMen")->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(items, (QStringList{"Jotter", "Clock", "Start at login", "-", "Quit"}));
+    QCOMPARE(items, (QStringList{"Jotter", "Clock", "Start at login", "Data folder…", "-", "Quit"}));
     QVERIFY(control<QAction>(mf, "StartAtLogin")->isCheckable());
 }
 

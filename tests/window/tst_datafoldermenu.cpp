@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -32,7 +31,6 @@ class TestDataFolderMenu : public QObject {
 private slots:
     void init();
     void cleanup();
-    void itemStandsBesideStartAtLogin();
     void emptyFolderGetsTheFilesAsSavedNow();
     void folderWithFilesIsUsedAsItIs();
     void nothingChanges_data();
@@ -65,16 +63,6 @@ void TestDataFolderMenu::choose(AppFixture &fx, const QString &folder)
 {
     fx.prompter.answerFolder(folder);
     control<QAction>(*fx.window(), "DataFolder")->trigger();
-}
-
-void TestDataFolderMenu::itemStandsBesideStartAtLogin()
-{
-    AppFixture fx;
-    MainWindow &mf = fx.start();
-    QStringList items;
-    for (const QAction *item : control<QMenu>(mf, "QPrefsMen")->actions())
-        items << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    QCOMPARE(items, (QStringList{"Jotter", "Clock", "Start at login", "Data folder…", "-", "Quit"}));
 }
 
 void TestDataFolderMenu::emptyFolderGetsTheFilesAsSavedNow()
