@@ -5,8 +5,10 @@
 // the quit and just before the quit (nothing of the other change is lost), a
 // replacement by rename that the window shows, and a jotter changed
 // elsewhere (both versions kept, at the quit with its box and at the end of
-// the session without one). What the window shows is read as a user would
-// take it: the day's messages selected and copied (xclip reads the copy).
+// the session without one); and "Data folder...", after which the same
+// process opens its window anew on the folder chosen. What the window shows
+// is read as a user would take it: the day's messages selected and copied
+// (xclip reads the copy).
 // Without Xvfb, openbox, xdotool or xclip the program exits 77 (skipped).
 #include "DataFiles.h"
 #include "FileWatch.h"
@@ -54,6 +56,7 @@ private slots:
     void replacementByRenameIsShown();
     void jotterChangedElsewhereKeepsBothVersions_data();
     void jotterChangedElsewhereKeepsBothVersions();
+    void dataFolderItemStartsAnewOnTheFolder();
 
 private:
     QString x(const QString &tool, const QStringList &args) { return m_desktop.x(tool, args); }
@@ -306,6 +309,48 @@ void TestSharedFolder::jotterChangedElsewhereKeepsBothVersions()
     const QStringList kept = keptJotters();
     QCOMPARE(kept.size(), 1);
     QCOMPARE(readFile(path(kept.first())), theirs);
+}
+
+// "Data folder..." from the pages' popup menu (a right click on the tabs),
+// the folder typed into the chooser: the files go there, the choice is
+// stored, and the same process opens its window anew on that folder.
+void TestSharedFolder::dataFolderItemStartsAnewOnTheFolder()
+{
+    const qulonglong main = startProgram(linesOf({"Jotter", "RunTimes", "4"}));
+    QVERIFY2(main, "the window did not show");
+    const QString chosen = m_data->filePath("synced");
+    QVERIFY(QDir().mkpath(chosen));
+    x("xdotool", {"mousemove", "--window", QString::number(main), "40", "12", "click", "3"});
+    // Jotter, Clock, Start at login, Data folder...
+    x("xdotool", {"key", "--delay", "80", "Down", "Down", "Down", "Down", "Return"});
+    const qulonglong chooser = waitForWindow("^Data folder$");
+    QVERIFY2(chooser, "the folder chooser did not show");
+    x("xdotool", {"windowactivate", "--sync", QString::number(chooser), "key", "ctrl+a"});
+    x("xdotool", {"type", "--delay", "20", chosen});
+    x("xdotool", {"key", "--delay", "200", "Escape", "Return"});
+    const qulonglong box = waitForWindow("^Quillday$");
+    QVERIFY2(box, "no box told of the folder");
+    x("xdotool", {"windowactivate", "--sync", QString::number(box), "key", "Return"});
+    // The same process, started anew (its command line says so), with a
+    // window again (the server may give it the old one's id).
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(m_program.processId()));
+    auto startedAnew = [&] {
+        commandLine.close();
+        return commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("--data-dir");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(startedAnew() || m_program.state() != QProcess::Running, patience(60s));
+    QVERIFY(startedAnew());
+    const qulonglong again = waitForWindow("^Quillday v");
+    QVERIFY2(again, "no window on the folder chosen");
+    QCOMPARE(QDir(chosen).entryList(QDir::Files, QDir::Name),
+             (QStringList{"QDJFile.Txt", "QDMFile.Txt", "QDPFile.Txt", "QDSFile.Txt"}));
+    QCOMPARE(readFile(QDir(chosen).filePath("QDMFile.Txt")), DailyMessages);
+    QVERIFY(readFile(m_data->filePath("config/quillday/quillday.conf")).contains(QFile::encodeName(chosen)));
+    quitProgram(again);
+    // The old folder keeps its files; the new one was read and saved anew.
+    QCOMPARE(readFile(path("QDMFile.Txt")), DailyMessages);
+    QVERIFY(readFile(path("QDPFile.Txt")).contains("\r\n5\r\n"));
+    QVERIFY(readFile(QDir(chosen).filePath("QDPFile.Txt")).contains("\r\n6\r\n"));
 }
 
 QD_TEST_MAIN(QCoreApplication, TestSharedFolder)
