@@ -2,6 +2,7 @@
 
 #include "Constants.h"
 #include "Error.h"
+#include "RecordUid.h"
 #include "Rule.h"
 #include "TextFile.h"
 
@@ -203,7 +204,8 @@ IcsCalendar exportIcs(const RawLines &lines, const DateForms &forms, const QDate
         // changes every year, and X-QUILLDAY-SINCE keeps the year.
         const QByteArray summary = icsText(decodeLine(read->text));
         appendContentLine(out, "BEGIN:VEVENT");
-        property("UID:", uidOf(raw, occurrence));
+        // A message synced once keeps the UID it got then (RecordUid.h).
+        property("UID:", recordUid(raw).value_or(uidOf(raw, occurrence)));
         appendContentLine(out, dtstamp);
         property("DTSTART;VALUE=DATE:", icsDate(rule->start));
         if (!rule->rrule.isEmpty())

@@ -15,8 +15,10 @@
 #include "IcsImport.h"
 #include "MessageFile.h"
 #include "Rule.h"
+#include "SaveFile.h"
 #include "ShellArgs.h"
 #include "StandardStreams.h"
+#include "SyncMirror.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -49,9 +51,10 @@ QString helpText(const DateForms &forms, const QString &nothing)
                "       quillday --add RULE TEXT [--every N(d|w|m|y)] [--from DATE] [--until DATE]\n"
                "                [--nth 1-4|last] [--notice N] [--since YEAR]\n"
                "       quillday --export-ics FILE [--from DATE]\n"
-               "       quillday --import-ics FILE [--dry-run]\n"
+               "       quillday --import-ics FILE [--dry-run] [--sync-file FILE]\n"
+               "       quillday --pull [--sync-file FILE]\n"
                "       quillday --autostart on|off|status\n"
-               "       quillday --merge FILE [--into TARGET]\n"
+               "       quillday --merge FILE [--into TARGET] [--sync-file FILE]\n"
                "       quillday --notify [DATE]\n"
                "       quillday --daily HH:MM|off|status\n"
                "       quillday --help | --version\n"
@@ -65,7 +68,7 @@ QString helpText(const DateForms &forms, const QString &nothing)
                "but one that begins with -- and is none of the options here is an error.\n"
                "\n"
                "Commands; they read the message file and change no file of Quillday's\n"
-               "(but --add, --merge and --import-ics):\n"
+               "(but --add, --merge, --import-ics and --pull):\n"
                "  --list [DATE]         the texts of the messages that fall on DATE\n"
                "                        (default: today), one per line, in file order,\n"
                "                        then the notices of later dates (\"in 3 days: ...\")\n"
@@ -117,6 +120,19 @@ QString helpText(const DateForms &forms, const QString &nothing)
                "                        QDSFile.Txt, which is then the TARGET, and is\n"
                "                        renamed \"... (merged).Txt\" afterwards; refused\n"
                "                        while Quillday runs on that folder\n"
+               "  --pull [--sync-file FILE]\n"
+               "                        sync the message file with the sync file FILE\n"
+               "                        (default: SyncFile in quillday.conf), an iCalendar\n"
+               "                        file that vdirsyncer keeps in step with a CalDAV\n"
+               "                        calendar: its new and changed events become\n"
+               "                        messages, a message whose event it no longer holds\n"
+               "                        is removed (its line kept in \"QDMFile (removed by\n"
+               "                        sync ...).Txt\"), a message changed on both sides\n"
+               "                        keeps this side's version (the other goes into\n"
+               "                        \"QDMFile (sync conflict ...).Txt\", for --merge);\n"
+               "                        then FILE is written anew from the message file.\n"
+               "                        --import-ics and --merge sync too, when a sync file\n"
+               "                        is given or set. Not while the window is open\n"
                "  --data-dir DIR        the folder of the data files\n"
                "  --notify [DATE]       the texts of DATE (default: today) as one desktop\n"
                "                        notification, whose \"Open Quillday\" opens the\n"
@@ -193,17 +209,18 @@ public:
             case ShellCommand::Upcoming:
                 return upcoming(request.date.value_or(m_ctx.today), request.days, request.format, request.allDays);
             case ShellCommand::Find: return find(request.text);
-            case ShellCommand::Add: return add(request.add, request.text);
+            case ShellCommand::Add: return add(request.add, request.text, request.syncFile);
             case ShellCommand::ExportIcs:
                 // Far enough back for the calendars that read it, which
                 // spend time and room on every occurrence from the start.
                 return exportIcs(request.file, request.date.value_or(QDate(std::max(1, m_ctx.today.year() - 1), 1, 1)));
-            case ShellCommand::ImportIcs: return importIcs(request.file, request.dryRun);
+            case ShellCommand::ImportIcs: return importIcs(request.file, request.dryRun, request.syncFile);
+            case ShellCommand::Pull: return pull(request.syncFile);
             case ShellCommand::Autostart:
                 if (!m_ctx.autostart)
                     return notAvailable("--autostart");
                 return m_ctx.autostart(request.rest, m_out, m_err);
-            case ShellCommand::Merge: return merge(request.file, request.into);
+            case ShellCommand::Merge: return merge(request.file, request.into, request.syncFile);
             case ShellCommand::Notify:
                 if (!m_ctx.notify)
                     return notAvailable("--notify");
@@ -432,8 +449,10 @@ private:
 
     // The record the dialog writes for the same choices, appended as its OK
     // appends it, with its refusals.
-    int add(const AddChoice &choice, const QString &text)
+    int add(const AddChoice &choice, const QString &text, const std::optional<QString> &syncFile)
     {
+        // A sync file that cannot be had is told before anything is added.
+        const QString mirror = syncFileOf(syncFile);
         if (text.isEmpty())
             throw QuilldayError(QStringLiteral("Please enter a message: the TEXT is empty. Nothing was added"));
         if (const std::optional<QString> why = whyUnstorable(text, FieldUse::Field))
@@ -448,7 +467,18 @@ private:
             throw QuilldayError(e.text() + QStringLiteral(". Nothing was added"));
         }
         m_out << shown(displayLine(QStringView(record), m_ctx.forms).value_or(record)) << '\n';
-        return Done;
+        if (mirror.isEmpty())
+            return Done;
+        // Adds go on while the window is open; the sync file waits for the
+        // next pull then.
+        DataFolderLock lock(m_dataDir);
+        if (lock.take() == InstanceLock::HeldByAnother) {
+            m_out.flush();
+            m_err << "quillday: Quillday is running on " << shown(QDir::toNativeSeparators(m_dataDir))
+                  << ": the sync file is written at the next pull\n";
+            return Done;
+        }
+        return sync(mirror);
     }
 
     int exportIcs(const QString &file, QDate from)
@@ -480,7 +510,7 @@ private:
 
     // The copy and the file it goes into: the one its name belongs to, beside
     // it, or the one --into names.
-    int merge(const QString &file, const QString &into)
+    int merge(const QString &file, const QString &into, const std::optional<QString> &syncFile)
     {
         const QString copy = QFileInfo(file).absoluteFilePath();
         const QStringList mergeable{MessFileName, SchFileName};
@@ -511,13 +541,18 @@ private:
         m_out << "Added " << r.added << (r.added == 1 ? " line to " : " lines to ")
               << shown(QDir::toNativeSeparators(r.target)) << "; the copy is now "
               << shown(QDir::toNativeSeparators(r.copyNowAt)) << '\n';
+        // The message file of the data folder changed: its sync file follows.
+        if (r.added > 0 && !m_dataDir.isEmpty() && QFileInfo(r.target).absoluteFilePath() == QFileInfo(messagePath()).absoluteFilePath())
+            return syncAfterChange(syncFile);
         return Done;
     }
 
     // Adds a record for each event that one of the rules expresses, in one
     // write of the message file through the save routine, or none.
-    int importIcs(const QString &file, bool dryRun)
+    int importIcs(const QString &file, bool dryRun, const std::optional<QString> &syncFile)
     {
+        // A sync file that cannot be had is told before anything is imported.
+        const QString mirror = dryRun ? QString() : syncFileOf(syncFile);
         const bool fromStandardInput = file == QLatin1StringView("-");
         const QString source = fromStandardInput ? QStringLiteral("standard input") : QDir::toNativeSeparators(file);
         QByteArray ics;
@@ -598,12 +633,106 @@ private:
             const QString text = source + QLatin1Char(':') + QString::number(r.line) + QStringLiteral(": ") + summary + r.reason;
             m_err << "quillday: " << (m_ctx.errIsTerminal ? withoutControls(text) : text) << '\n';
         }
+        const int synced = mirror.isEmpty() || added.isEmpty() ? Done : sync(mirror);
         if (imported.refused.empty())
-            return Done;
+            return synced;
         const size_t events = imported.records.size() + imported.refused.size();
         m_err << "quillday: " << imported.refused.size() << " of " << events << (events == 1 ? " event" : " events")
               << " cannot be imported, for the reasons above\n";
         return DataError;
+    }
+
+    // The sync file given on the command line, else the settings' SyncFile;
+    // empty for none. Throws QuilldayError when the settings name none that
+    // can be used, or it is one of the data files.
+    QString syncFileOf(const std::optional<QString> &given)
+    {
+        if (!given && !m_ctx.syncFileError.isEmpty())
+            throw QuilldayError(m_ctx.syncFileError);
+        const QString file = given ? QFileInfo(*given).absoluteFilePath() : m_ctx.syncFile;
+        if (file.isEmpty())
+            return file;
+        // Written anew at every sync: never over a data file or beside them.
+        if (!m_dataDir.isEmpty()) {
+            if (const std::optional<QString> why = whyNotAnExportTarget(file, m_dataDir))
+                throw QuilldayError(QStringLiteral("The sync file %1: %2").arg(QDir::toNativeSeparators(file), *why));
+        }
+        return file;
+    }
+
+    // A shell command changed the message file: the sync file follows, under
+    // the lock the command holds.
+    int syncAfterChange(const std::optional<QString> &given)
+    {
+        const QString file = syncFileOf(given);
+        return file.isEmpty() ? Done : sync(file);
+    }
+
+    int pull(const std::optional<QString> &given)
+    {
+        const QString file = syncFileOf(given);
+        if (file.isEmpty())
+            return usageError(QStringLiteral("--pull needs the sync file: --sync-file FILE, or SyncFile in %1")
+                                  .arg(QDir::toNativeSeparators(settingsFilePath())));
+        const QString path = messagePath();
+        QDir().mkpath(m_dataDir);
+        DataFolderLock lock(m_dataDir);
+        if (lock.take() == InstanceLock::HeldByAnother)
+            throw QuilldayError(QStringLiteral("Quillday is running on %1; its window keeps the sync file. Nothing "
+                                               "was changed")
+                                    .arg(QDir::toNativeSeparators(m_dataDir)));
+        return sync(file);
+    }
+
+    // One sync, told: what came into the message file on standard output,
+    // what stayed out of it on standard error (then the exit code is 1).
+    int sync(const QString &file)
+    {
+        const QString path = messagePath();
+        SyncOutcome o;
+        try {
+            o = syncMirror(path, file, m_ctx.forms, m_ctx.now);
+        } catch (const FileChangedElsewhere &e) {
+            throw QuilldayError(QStringLiteral("%1 changed while Quillday synced it; nothing of it is lost: sync "
+                                               "again")
+                                    .arg(QDir::toNativeSeparators(e.path())));
+        }
+        const QString where = QDir::toNativeSeparators(path);
+        const QString mirror = QDir::toNativeSeparators(file);
+        auto listed = [this](const QStringList &records) {
+            for (const QString &record : records)
+                m_out << "  " << shown(displayLine(QStringView(record), m_ctx.forms).value_or(record)) << '\n';
+        };
+        auto messages = [](qsizetype n) { return n == 1 ? QStringLiteral("1 message") : QStringLiteral("%1 messages").arg(n); };
+        if (!o.added.isEmpty()) {
+            m_out << "Added " << messages(o.added.size()) << " from " << shown(mirror) << " to " << shown(where) << ":\n";
+            listed(o.added);
+        }
+        if (!o.changed.isEmpty()) {
+            m_out << "Changed " << messages(o.changed.size()) << " as " << shown(mirror) << " has them:\n";
+            listed(o.changed);
+        }
+        if (!o.removed.isEmpty()) {
+            m_out << "Removed " << messages(o.removed.size()) << " deleted in the calendar; "
+                  << (o.removed.size() == 1 ? "its line is" : "their lines are") << " kept in "
+                  << shown(QDir::toNativeSeparators(o.removedFile)) << ":\n";
+            listed(o.removed);
+        }
+        if (o.conflicts > 0 && !o.conflictCopy.isEmpty())
+            m_out << messages(o.conflicts) << " changed on both sides keep" << (o.conflicts == 1 ? "s" : "")
+                  << " the message file's version; the calendar's is in "
+                  << shown(QDir::toNativeSeparators(o.conflictCopy)) << ", which quillday --merge adds\n";
+        if (o.syncFileWasEmpty)
+            m_out << shown(mirror) << " held no event: nothing was deleted\n";
+        m_out << shown(mirror) << " holds " << o.events << (o.events == 1 ? " event" : " events")
+              << (o.syncFileWritten ? "" : ", as before") << '\n';
+        m_out.flush();
+        for (const SyncOutcome::Problem &p : o.problems) {
+            const QString summary = p.summary.isEmpty() ? QString() : QLatin1Char('"') + p.summary + QStringLiteral("\": ");
+            const QString text = p.where + QStringLiteral(": ") + summary + p.reason;
+            m_err << "quillday: " << (m_ctx.errIsTerminal ? withoutControls(text) : text) << '\n';
+        }
+        return o.problems.empty() ? Done : DataError;
     }
 
     static QString leftOutNote(const IcsCalendar &cal, int total)
@@ -663,6 +792,11 @@ std::optional<int> runShellCommand(const QStringList &arguments, const ProgramCo
     ctx.autostart = commands.autostart;
     ctx.notify = commands.notify;
     ctx.daily = commands.daily;
+    try {
+        ctx.syncFile = storedSyncFile().value_or(QString());
+    } catch (const QuilldayError &e) {
+        ctx.syncFileError = e.text(); // told only to a command that syncs
+    }
     int code = *runShellCommand(arguments, ctx);
     // What was printed must have arrived, or the command did not do its work.
     if (const std::optional<QString> failure = streams.finishOutput()) {

@@ -2,7 +2,8 @@
 // Quillday's commands from the shell: they read the message file at most,
 // never write or create a file in the data folder (but --merge, which adds
 // a conflict copy's lines to a data file, --import-ics and --add, which add
-// messages), and need no display (--notify needs the session bus).
+// messages, and --pull, which syncs the message file with its sync file),
+// and need no display (--notify needs the session bus).
 #include "DateForms.h"
 
 #include <QDate>
@@ -41,6 +42,8 @@ struct ProgramCommands {
 struct ShellContext {
     QString dataDir;           // where QDMFile.Txt is looked for without --data-dir; never created
     QString dataDirError;      // why no folder could be chosen, when dataDir is empty for a reason of its own
+    QString syncFile;          // SyncFile of the settings: the sync file without --sync-file; empty for none
+    QString syncFileError;     // why the settings' SyncFile cannot be used
     QDate today;               // the default date of --list and --upcoming
     QDateTime now;             // the export's time stamp
     DateForms forms;           // the locale's date text and names

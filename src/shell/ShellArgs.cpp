@@ -52,6 +52,7 @@ const Option Options[] = {
     command("--daily", ShellCommand::Daily),
     command("--find", ShellCommand::Find),
     command("--add", ShellCommand::Add),
+    command("--pull", ShellCommand::Pull),
     setting("--from", bit(ShellCommand::Upcoming) | bit(ShellCommand::ExportIcs) | bit(ShellCommand::Add), "a date"),
     setting("--into", bit(ShellCommand::Merge), "the file to merge into"),
     setting("--data-dir", EveryCommand | WindowToo, "a folder"),
@@ -63,6 +64,9 @@ const Option Options[] = {
     setting("--nth", bit(ShellCommand::Add), "1, 2, 3, 4 or last"),
     setting("--notice", bit(ShellCommand::Add), "a number of days"),
     setting("--since", bit(ShellCommand::Add), "a year"),
+    setting("--sync-file", bit(ShellCommand::Pull) | bit(ShellCommand::ImportIcs) | bit(ShellCommand::Merge) |
+                               bit(ShellCommand::Add) | WindowToo,
+            "a file"),
 };
 
 // The commands a setting goes with, as a message names them.
@@ -239,15 +243,17 @@ WindowArguments windowArguments(const QStringList &arguments)
     WindowArguments w;
     for (qsizetype at = 0; at < arguments.size(); ++at) {
         const std::optional<Found> option = optionOf(arguments[at]);
-        if (!option || option->name != QLatin1StringView("--data-dir")) {
+        const bool dataDir = option && option->name == QLatin1StringView("--data-dir");
+        if (!dataDir && !(option && option->name == QLatin1StringView("--sync-file"))) {
             w.arguments << arguments[at];
             w.kept << at;
             continue;
         }
+        std::optional<QString> &value = dataDir ? w.dataDir : w.syncFile;
         if (option->inlineValue)
-            w.dataDir = *option->inlineValue;
+            value = *option->inlineValue;
         else if (at + 1 < arguments.size())
-            w.dataDir = arguments[++at];
+            value = arguments[++at];
     }
     return w;
 }
@@ -283,7 +289,8 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
     }
 
     const QString &name = found->name;
-    if (found->inlineValue && (request.command == ShellCommand::Help || request.command == ShellCommand::Version))
+    if (found->inlineValue && (request.command == ShellCommand::Help || request.command == ShellCommand::Version ||
+                               request.command == ShellCommand::Pull))
         return usageError(QStringLiteral("%1 takes no value").arg(name));
 
     QStringList values;
@@ -316,9 +323,11 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
     // --add takes a RULE ("yearly" and a DATE count as two) and a TEXT.
     const bool yearlyApart = request.command == ShellCommand::Add && values.size() == 3 &&
                              values.first().compare(QLatin1StringView("yearly"), Qt::CaseInsensitive) == 0;
-    const qsizetype allowed = request.command == ShellCommand::Help || request.command == ShellCommand::Version ? 0
-                              : request.command == ShellCommand::Add                                       ? (yearlyApart ? 3 : 2)
-                                                                                                           : 1;
+    const bool takesNoValue = request.command == ShellCommand::Help || request.command == ShellCommand::Version ||
+                              request.command == ShellCommand::Pull;
+    const qsizetype allowed = takesNoValue                          ? 0
+                              : request.command == ShellCommand::Add ? (yearlyApart ? 3 : 2)
+                                                                     : 1;
     if (values.size() > allowed)
         return usageError(QStringLiteral("unexpected argument '%1' after %2").arg(values[allowed], name));
 
@@ -331,6 +340,7 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
     case ShellCommand::Version:
     case ShellCommand::Autostart:
     case ShellCommand::Daily:
+    case ShellCommand::Pull:
         break;
     case ShellCommand::List:
     case ShellCommand::Notify:
@@ -388,6 +398,11 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
         if (dir->isEmpty())
             return usageError(QStringLiteral("--data-dir needs a folder"));
         request.dataDir = *dir;
+    }
+    if (const std::optional<QString> file = settings.value("--sync-file")) {
+        if (file->isEmpty())
+            return usageError(QStringLiteral("--sync-file needs a file"));
+        request.syncFile = *file;
     }
     if (const std::optional<QString> from = settings.value("--from")) {
         request.date = parseDateArgument(*from, today, forms);

@@ -16,7 +16,7 @@
 
 namespace qd {
 
-enum class ShellCommand { Help, Version, List, Upcoming, ExportIcs, ImportIcs, Autostart, Merge, Notify, Daily, Find, Add };
+enum class ShellCommand { Help, Version, List, Upcoming, ExportIcs, ImportIcs, Autostart, Merge, Notify, Daily, Find, Add, Pull };
 
 // How --list and --upcoming print the days: as text, one JSON document, or
 // tab-separated values.
@@ -30,6 +30,7 @@ struct ShellRequest {
     QString into;              // --into FILE of --merge; empty: the data file FILE's name belongs to
     bool dryRun = false;       // --dry-run of --import-ics
     std::optional<QString> dataDir; // --data-dir DIR
+    std::optional<QString> syncFile; // --sync-file FILE of --pull and the commands that change the message file
     QStringList rest;          // the arguments after --autostart or --daily, untouched
     OutputFormat format = OutputFormat::Text; // --format of --list and --upcoming
     bool allDays = false;      // --all-days of --upcoming
@@ -53,6 +54,7 @@ std::optional<ShellRequest> parseShellArguments(const QStringList &arguments, co
 // the window (which then never take the folder for one of their own).
 struct WindowArguments {
     std::optional<QString> dataDir;
+    std::optional<QString> syncFile; // --sync-file FILE: the window keeps it as the sync file
     QStringList arguments;
     QList<qsizetype> kept; // where each of arguments stood in the command line
 };

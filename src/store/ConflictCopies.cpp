@@ -41,6 +41,10 @@ std::optional<ConflictCopy> conflictCopyOf(const QString &path, const QStringLis
         static const QString syncthing = QStringLiteral(R"(^%1\.sync-conflict-\d{8}-\d{6}(-[0-9A-Za-z]+)?%2$)");
         if (QRegularExpression(syncthing.arg(b, s)).match(name).hasMatch())
             return ConflictCopy{path, target, QStringLiteral("Syncthing")};
+        // Quillday's own sync with a calendar (SyncMirror.h).
+        static const QString calendar = QStringLiteral(R"(^%1 \(sync conflict \d{4}-\d{2}-\d{2} \d{2}\.\d{2}\)( \(\d+\))?%2$)");
+        if (QRegularExpression(calendar.arg(b, s)).match(name).hasMatch())
+            return ConflictCopy{path, target, QStringLiteral("Quillday's calendar sync")};
         // Nextcloud and ownCloud name nobody before "conflicted copy";
         // Dropbox names who made it ("Ann's conflicted copy").
         static const QString named = QStringLiteral(R"(^%1 \(([^()]*)(?i:conflicted copy)[^()]*\)( \(\d+\))?%2$)");

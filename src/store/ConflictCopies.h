@@ -6,6 +6,9 @@
 //   Nextcloud, ownCloud  QDMFile (conflicted copy 2026-12-21 140500).Txt
 //   Dropbox              QDMFile (Ann's conflicted copy 2026-12-21).Txt,
 //                        also with " (1)" and on before the ".Txt"
+//   Quillday's calendar sync (the calendar's version of messages changed on
+//   both sides)         QDMFile (sync conflict 2026-12-21 14.05).Txt,
+//                        also with " (2)" and on before the ".Txt"
 // The merge adds the lines of the copy that the file lacks after the file's
 // own lines, in the copy's order and byte for byte; it never removes a line
 // from the file. Then the copy is renamed so that it is not offered again.

@@ -78,7 +78,10 @@ QString settingsFilePath()
     return config.isEmpty() ? QString() : QDir(config).filePath(QStringLiteral("quillday/quillday.conf"));
 }
 
-std::optional<QString> storedDataDir()
+namespace {
+
+// A path the settings file gives under key, as written there.
+std::optional<QString> storedPath(const QString &key)
 {
     const QString path = settingsFilePath();
     if (path.isEmpty() || (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()))
@@ -87,12 +90,36 @@ std::optional<QString> storedDataDir()
     const QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         throw readError(path, QStringLiteral("it is not a settings file Quillday can read"));
-    const QVariant value = settings.value(DataFolderKey);
+    const QVariant value = settings.value(key);
     // An unquoted comma makes a list of the value.
     const QString folder = value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
+}
+
+} // namespace
+
+std::optional<QString> storedDataDir() { return storedPath(DataFolderKey); }
+
+std::optional<QString> storedSyncFile()
+{
+    std::optional<QString> file = storedPath(QStringLiteral("SyncFile"));
+    if (!file)
+        return file;
+    if (file->startsWith(QStringLiteral("~/"))) {
+        const QString home = homeFolder();
+        if (home.isEmpty())
+            throw QuilldayError(QStringLiteral("The sync file in %1 is \"%2\", but no home folder is known: "
+                                               "set HOME, or write the whole path there")
+                                    .arg(shown(settingsFilePath()), *file));
+        *file = home + file->mid(1);
+    }
+    if (!QDir::isAbsolutePath(*file))
+        throw QuilldayError(QStringLiteral("The sync file in %1 is \"%2\", which is not an absolute path: "
+                                           "write the whole path, beginning with / or ~/")
+                                .arg(shown(settingsFilePath()), *file));
+    return QDir::cleanPath(*file);
 }
 
 void storeDataDir(const QString &folder)

@@ -58,6 +58,12 @@ QString settingsFilePath();
 // Throws QuilldayError when the file cannot be read.
 std::optional<QString> storedDataDir();
 
+// The sync file the settings file names under SyncFile (SyncMirror.h), an
+// absolute path ("~/" stands for the home folder); nullopt when it names
+// none. Throws QuilldayError when the file cannot be read, or the path is
+// not absolute.
+std::optional<QString> storedSyncFile();
+
 // Stores folder as the data folder in the settings file, keeping its other
 // settings; written through the save routine, and only over the file as it
 // was read. Throws QuilldayError when it cannot be.
