@@ -126,6 +126,7 @@ struct Item {
     int line = 0;   // of its first BEGIN:VEVENT
     int components = 0;
     QString summary;
+    int sequence = 0; // SEQUENCE, the revision its writer counts
     std::optional<QString> record; // the message it gives, without uid=; none when refused
     QString refusal;
     int refusalLine = 0;
@@ -186,6 +187,7 @@ Calendar readCalendar(const QByteArray &bytes, const DateForms &forms, const QSt
                 item.uid = uid;
                 item.line = c.line;
                 item.summary = c.property("SUMMARY") ? textValue(c.property("SUMMARY")->value) : QString();
+                item.sequence = c.property("SEQUENCE") ? c.property("SEQUENCE")->value.toInt() : 0;
                 item.record = recordAt.contains(c.line) ? std::optional<QString>(recordAt.value(c.line)) : std::nullopt;
                 cal.items.push_back(item);
                 spans.emplace_back(c.line, last);
@@ -218,37 +220,55 @@ Calendar readCalendar(const QByteArray &bytes, const DateForms &forms, const QSt
 }
 
 // What the sync file held after the last sync, by UID: the hash of the
-// message's line then ("-" for an event that is no message) and the
-// event's meaning.
+// message's line then ("-" for an event that is no message), the event's
+// meaning, and whether the event was this side's change that the other side
+// had not taken yet.
 struct Held {
     QByteArray record;
     QByteArray meaning;
+    bool pending = false;
 };
 const QByteArray NoMessage = "-";
 const QByteArray StateHeader = "Quillday sync state 1";
 
+struct State {
+    QHash<QByteArray, Held> held;
+    QByteArray written; // which file the sync file was after the last sync (identityOf)
+};
+
 QByteArray pathLine(const char *key, const QString &path) { return key + (' ' + QFileInfo(path).absoluteFilePath().toUtf8()); }
+
+// The file itself rather than its bytes: vdirsyncer writes the file anew
+// on every sync, also with the same bytes, so a file that is still the one
+// written last has not been synced since.
+QByteArray identityOf(const FileStamp &stamp)
+{
+    return "written " + (stamp.exists ? QByteArray::number(stamp.device) + ' ' + QByteArray::number(stamp.inode) + ' ' +
+                                            QByteArray::number(stamp.modifiedNs)
+                                      : QByteArray("none"));
+}
 
 // The state for this pair of files; nothing when there is none, or it is
 // another pair's or unreadable (then nothing is deleted, and a change on both
 // sides keeps both versions).
-QHash<QByteArray, Held> readState(const QString &statePath, const QString &messagePath, const QString &syncFile)
+State readState(const QString &statePath, const QString &messagePath, const QString &syncFile)
 {
-    QHash<QByteArray, Held> held;
+    State state;
     const FileStamp stamp = currentStamp(statePath);
     if (!stamp.exists)
-        return held;
+        return state;
     const QByteArrayList lines = stamp.bytes.split('\n');
-    if (lines.size() < 3 || lines[0].trimmed() != StateHeader || lines[1].trimmed() != pathLine("messages", messagePath) ||
+    if (lines.size() < 4 || lines[0].trimmed() != StateHeader || lines[1].trimmed() != pathLine("messages", messagePath) ||
         lines[2].trimmed() != pathLine("sync-file", syncFile))
-        return held;
-    for (qsizetype i = 3; i < lines.size(); ++i) {
+        return state;
+    state.written = lines[3].trimmed();
+    for (qsizetype i = 4; i < lines.size(); ++i) {
         const QByteArrayList parts = lines[i].trimmed().split(' ');
-        if (parts.size() != 3)
+        if (parts.size() != 4)
             continue;
-        held.insert(parts[2], {parts[0], parts[1]});
+        state.held.insert(parts[3], {parts[1], parts[2], parts[0] == "+"});
     }
-    return held;
+    return state;
 }
 
 // "QDMFile (removed by sync 2026-12-21 14.05).Txt" beside the message file.
@@ -279,6 +299,16 @@ QByteArray otherFieldsOf(QByteArrayView line)
 {
     const std::optional<QByteArrayView> further = viewRecord(line).further();
     return further ? otherFields(*further) : QByteArray();
+}
+
+// Our event as a revision after theirs. vdirsyncer, having put the
+// server's version of an event changed on both sides into the file, still
+// counts the file's earlier version as synced: the same event written back
+// would never be sent.
+QByteArray withSequence(const QByteArray &raw, int sequence)
+{
+    const qsizetype end = raw.lastIndexOf("END:VEVENT");
+    return raw.left(end) + "SEQUENCE:" + QByteArray::number(sequence) + "\r\n" + raw.mid(end);
 }
 
 QStringList decodeLines(const QList<QByteArray> &lines)
@@ -331,7 +361,11 @@ SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, cons
     }
     out.problems = theirs.problems;
     out.syncFileWasEmpty = theirs.items.empty();
-    const QHash<QByteArray, Held> held = readState(statePath, messagePath, syncFile);
+    const State before_ = readState(statePath, messagePath, syncFile);
+    const QHash<QByteArray, Held> &held = before_.held;
+    // The other side has synced since: a change of this side's that it had
+    // not taken then, and that the file no longer holds, met one of its own.
+    const bool syncedSince = before_.written != identityOf(syncStamp);
     auto heldMessage = [&held](const QByteArray &uid) -> const Held * {
         const auto it = held.constFind(uid);
         return it != held.cend() && it->record != NoMessage ? &*it : nullptr;
@@ -399,11 +433,11 @@ SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, cons
     QList<QByteArray> otherVersionsAdded;            // of messages removed here
     QList<QByteArray> removedLines;
     QByteArray events;
-    QByteArray state = StateHeader + "\r\n" + pathLine("messages", messagePath) + "\r\n" +
-                       pathLine("sync-file", syncFile) + "\r\n";
-    auto keep = [&](const QByteArray &uid, const QByteArray &raw, const QByteArray &record, const QByteArray &meaning) {
+    QByteArray entries;
+    auto keep = [&](const QByteArray &uid, const QByteArray &raw, const QByteArray &record, const QByteArray &meaning,
+                    bool pending = false) {
         events += raw;
-        state += record + ' ' + meaning + ' ' + uid + "\r\n";
+        entries += (pending ? "+ " : "= ") + record + ' ' + meaning + ' ' + uid + "\r\n";
         ++out.events;
     };
     auto problem = [&](const Item &e, const QString &reason) {
@@ -416,16 +450,18 @@ SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, cons
         if (!uidField || recordOf.value(*uidField) != i)
             continue;
         const QByteArray &uid = *uidField;
-        const Item *mine = ours.find(uid); // none for a message due on no date
+        const Item *mine = ours.find(uid); // none for a message due on no date; null once written
         const Item *e = theirs.find(uid);
         const Held *before = heldMessage(uid);
         const QByteArray lineHash = hashOf(lines[i]);
-        const bool changedHere = !before || before->record != lineHash;
+        // A change sent that the other side had not taken is still this
+        // side's change.
+        const bool changedHere = !before || before->record != lineHash || before->pending;
         if (e) {
             const bool changedThere = !before || before->meaning != e->meaning;
             if (mine && mine->meaning == e->meaning) {
                 // In step: the event stays as the other side has it.
-                keep(uid, e->raw, lineHash, e->meaning);
+                keep(uid, e->raw, lineHash, e->meaning, before && before->pending && !syncedSince);
                 continue;
             }
             if (!changedHere && changedThere) {
@@ -445,6 +481,10 @@ SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, cons
             if (changedThere) {
                 // Changed on both sides: the message file's version wins.
                 ++out.conflicts;
+                if (mine) {
+                    keep(uid, withSequence(mine->raw, e->sequence + 1), lineHash, mine->meaning, true);
+                    mine = nullptr;
+                }
                 if (e->record)
                     otherVersionOf[i] = encodeText(*e->record);
                 else
@@ -465,7 +505,7 @@ SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, cons
                                                    "to the calendar again")});
         }
         if (mine)
-            keep(uid, mine->raw, lineHash, mine->meaning);
+            keep(uid, mine->raw, lineHash, mine->meaning, true);
     }
 
     for (const Item &e : theirs.items) {
@@ -550,13 +590,16 @@ SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, cons
 
     const QByteArray calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quillday//Quillday " + Version.toLatin1() +
                                 "//EN\r\n" + theirs.others + events + "END:VCALENDAR\r\n";
+    FileStamp written = syncStamp;
     if (!syncStamp.exists || syncStamp.bytes != calendar) {
         const QString folder = QFileInfo(syncFile).absolutePath();
         if (!QDir().mkpath(folder))
             throw QuilldayError(QStringLiteral("Could not create the folder %1").arg(shown(folder)));
-        saveFile(syncFile, calendar, syncStamp);
+        written = saveFile(syncFile, calendar, syncStamp);
         out.syncFileWritten = true;
     }
+    const QByteArray state = StateHeader + "\r\n" + pathLine("messages", messagePath) + "\r\n" +
+                             pathLine("sync-file", syncFile) + "\r\n" + identityOf(written) + "\r\n" + entries;
     const FileStamp stateStamp = currentStamp(statePath);
     if (!stateStamp.exists || stateStamp.bytes != state)
         saveFile(statePath, state);

@@ -11,6 +11,7 @@
 #include "TestMain.h"
 
 #include <QDirIterator>
+#include <cstdio>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -111,7 +112,21 @@ private:
         run.workDir = m_tmp->path();
         return run;
     }
-    // A pull that succeeds.
+    // The first pull, and a sync of the other side that sends every event,
+    // followed by its pull.
+    void firstSync()
+    {
+        QCOMPARE(pull().code, 0);
+        rewrite(readFile(mirror()));
+        QCOMPARE(pull().code, 0);
+    }
+    // The sync file written anew, as vdirsyncer writes it: a new file put
+    // in place of the old one.
+    void rewrite(const QByteArray &bytes)
+    {
+        writeFile(mirror() + ".new", bytes);
+        QVERIFY(::rename(QFile::encodeName(mirror() + ".new").constData(), QFile::encodeName(mirror()).constData()) == 0);
+    }
     ShellResult pull(int expectedCode = 0)
     {
         const ShellResult r = shell()({"--pull", "--sync-file", mirror()});
@@ -177,7 +192,7 @@ void TestSyncFile::messagesKeepTheirUid()
 
 void TestSyncFile::theOtherSidesChangesArrive()
 {
-    QCOMPARE(pull().code, 0);
+    firstSync();
     const QByteArrayList lines = linesIn(data("QDMFile.Txt"));
     const QByteArray daily = uidOf(lines[0]), mondays = uidOf(lines[1]), dentist = uidOf(lines[2]);
     // As vdirsyncer leaves it after a download: a new event, one changed in
@@ -186,7 +201,7 @@ void TestSyncFile::theOtherSidesChangesArrive()
     ics = withEvent(ics, "phone-1", phoneEvent("phone-1", "from the phone", "20270210", "FREQ=YEARLY;BYMONTHDAY=10;BYMONTH=2"));
     ics = withEvent(ics, dentist, phoneEvent(dentist, "dentist\\, moved", "20270316"));
     ics = withEvent(ics, mondays);
-    writeFile(mirror(), ics);
+    rewrite(ics);
 
     const ShellResult r = pull();
     QCOMPARE(r.code, 0);
@@ -215,10 +230,10 @@ void TestSyncFile::theOtherSidesChangesArrive()
 
 void TestSyncFile::bothSidesChangedOneMessage()
 {
-    QCOMPARE(pull().code, 0);
+    firstSync();
     QByteArrayList lines = linesIn(data("QDMFile.Txt"));
     const QByteArray dentist = uidOf(lines[2]);
-    writeFile(mirror(), withEvent(readFile(mirror()), dentist, phoneEvent(dentist, "dentist (phone)", "20270317")));
+    rewrite(withEvent(readFile(mirror()), dentist, phoneEvent(dentist, "dentist (phone)", "20270317")));
     lines[2].replace("dentist", "dentist (here)");
     writeFile(data("QDMFile.Txt"), linesOf(lines));
 
@@ -260,7 +275,7 @@ void TestSyncFile::anEmptyOrMissingFileDeletesNothing()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, missing);
-    QCOMPARE(pull().code, 0);
+    firstSync();
     const QByteArray messages = readFile(data("QDMFile.Txt"));
     const QStringList events = eventsIn(readFile(mirror()));
     if (missing)
@@ -277,11 +292,11 @@ void TestSyncFile::anEmptyOrMissingFileDeletesNothing()
 
 void TestSyncFile::aChangeNoRuleExpressesIsReported()
 {
-    QCOMPARE(pull().code, 0);
+    firstSync();
     const QByteArray messages = readFile(data("QDMFile.Txt"));
     const QByteArray mondays = uidOf(linesIn(data("QDMFile.Txt"))[1]);
     const QByteArray theirs = phoneEvent(mondays, "Mondays", "20270104", "FREQ=WEEKLY;BYDAY=MO,TU");
-    writeFile(mirror(), withEvent(readFile(mirror()), mondays, theirs));
+    rewrite(withEvent(readFile(mirror()), mondays, theirs));
     const ShellResult r = pull(1);
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains("quillday: quillday.ics:") && r.err.contains("\"Mondays\": changed in the calendar as no rule "
@@ -299,7 +314,7 @@ void TestSyncFile::aChangeNoRuleExpressesIsReported()
 
 void TestSyncFile::anotherMessageFileDeletesNothing()
 {
-    QCOMPARE(pull().code, 0);
+    firstSync();
     const QByteArray ics = readFile(mirror());
     // Another data folder with the same sync file: its state says nothing
     // of this folder's messages, whose events then come in as new ones.
@@ -317,7 +332,7 @@ void TestSyncFile::anotherMessageFileDeletesNothing()
 
 void TestSyncFile::aFileNotReadWholeChangesNothing()
 {
-    QCOMPARE(pull().code, 0);
+    firstSync();
     const QByteArray messages = readFile(data("QDMFile.Txt"));
     const QByteArray cut = readFile(mirror()).left(readFile(mirror()).lastIndexOf("END:VEVENT"));
     writeFile(mirror(), cut);
