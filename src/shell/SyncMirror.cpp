@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 #include <map>
@@ -161,6 +162,12 @@ Calendar readCalendar(const QByteArray &bytes, const DateForms &forms, const QSt
     QHash<int, QString> recordAt;
     for (const ImportedEvent &e : imported.records)
         recordAt.insert(e.line, e.record);
+    // What an event means, in date texts of no locale's: a sync run with
+    // another locale than the last sees the same meanings.
+    static const DateForms plain = DateForms::fromLocale(QLocale::c());
+    QHash<int, QByteArray> meaningAt;
+    for (const ImportedEvent &e : importIcs(bytes, plain).records)
+        meaningAt.insert(e.line, "R" + encodeText(e.record));
     const std::vector<QByteArrayView> lines = physicalLines(bytes);
 
     std::vector<std::pair<int, int>> spans; // of each item's components
@@ -214,7 +221,8 @@ Calendar readCalendar(const QByteArray &bytes, const DateForms &forms, const QSt
                 }
             }
         }
-        item.meaning = item.record ? hashOf("R" + encodeText(*item.record)) : hashOf("?" + item.canonical);
+        item.meaning = item.record && meaningAt.contains(item.line) ? hashOf(meaningAt.value(item.line))
+                                                                    : hashOf("?" + item.canonical);
     }
     return cal;
 }

@@ -6,6 +6,7 @@
 // missing sync file deletes nothing; --import-ics writes the sync file that
 // quillday.conf names. The engines themselves: tst_syncserver.
 #include "ConflictCopies.h"
+#include "InstanceLock.h"
 #include "RawLines.h"
 #include "ShellRun.h"
 #include "TestMain.h"
@@ -97,6 +98,7 @@ private slots:
     void anotherMessageFileDeletesNothing();
     void aFileNotReadWholeChangesNothing();
     void theCommandsThatChangeMessagesSync();
+    void refusedWhileTheWindowHoldsTheFolder();
     void usageErrors_data();
     void usageErrors();
 
@@ -369,6 +371,21 @@ void TestSyncFile::theCommandsThatChangeMessagesSync()
     const ShellResult relative = run({"--pull"});
     QCOMPARE(relative.code, 1);
     QVERIFY2(relative.err.contains("is \"quillday.ics\", which is not an absolute path"), relative.err.constData());
+}
+
+void TestSyncFile::refusedWhileTheWindowHoldsTheFolder()
+{
+    // The window holds the folder's lock for its run, and the message file
+    // as it read it.
+    qd::DataFolderLock window(data());
+    QCOMPARE(window.take(), qd::InstanceLock::Taken);
+    const QByteArray before = readFile(data("QDMFile.Txt"));
+    const ShellResult r = pull(1);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, "quillday: Quillday is running on " + data().toUtf8() +
+                        "; its window keeps the sync file. Nothing was changed\n");
+    QCOMPARE(readFile(data("QDMFile.Txt")), before);
+    QVERIFY(!QFile::exists(mirror()));
 }
 
 void TestSyncFile::usageErrors_data()
