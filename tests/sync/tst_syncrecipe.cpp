@@ -81,6 +81,8 @@ void TestSyncRecipe::theRecipeKeepsBothSidesInStep()
     // settings and the configuration as the README writes them.
     const QString home = tmp.filePath(QStringLiteral("home"));
     QProcessEnvironment env = toolEnvironment(home);
+    // The data folder is the default one of that home (the suite sets one).
+    env.remove(QStringLiteral("QUILLDAY_DATA_DIR"));
     const QString bin = tmp.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     QVERIFY(QFile::link(QStringLiteral(QUILLDAY_BINARY), bin + QStringLiteral("/quillday")));
@@ -100,6 +102,7 @@ void TestSyncRecipe::theRecipeKeepsBothSidesInStep()
     QVERIFY(QDir().mkpath(home + QStringLiteral("/.config/vdirsyncer")));
     writeFile(home + QStringLiteral("/.config/vdirsyncer/config"), config.toUtf8());
 
+    QByteArray log; // every run, for a failing check to show
     auto runLine = [&](QString line) {
         line = line.section(u'#', 0, 0).trimmed();
         const bool mayFail = line.startsWith(u'-');
@@ -108,6 +111,7 @@ void TestSyncRecipe::theRecipeKeepsBothSidesInStep()
         line.replace(QLatin1StringView("/usr/bin/"), QString());
         const ToolOutput r = runInOwnGroup(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line}, env, {},
                                            std::chrono::milliseconds(syncPatience(3min)));
+        log += line.toUtf8() + ": " + r.describe() + '\n';
         if (!mayFail && !r.ok())
             QTest::qFail(qPrintable(line + QStringLiteral(": ") + QString::fromUtf8(r.describe())), __FILE__, __LINE__);
     };
@@ -129,7 +133,7 @@ void TestSyncRecipe::theRecipeKeepsBothSidesInStep()
         summaries.sort();
         return summaries;
     };
-    QCOMPARE(held(), QStringList({"dentist", "every day"}));
+    QVERIFY2(held() == QStringList({"dentist", "every day"}), log.constData());
 
     // A run of the service after the phone added an event and a message
     // changed here.
@@ -150,7 +154,7 @@ void TestSyncRecipe::theRecipeKeepsBothSidesInStep()
                 return;
         }
     }
-    QCOMPARE(held(), QStringList({"dentist, moved", "every day", "from the phone"}));
+    QVERIFY2(held() == QStringList({"dentist, moved", "every day", "from the phone"}), log.constData());
     const QByteArray file = readFile(messages);
     QVERIFY2(file.contains(record("N10/02/2027", "from the phone")), file.constData());
     QVERIFY2(!file.contains(Sep + "dentist" + Sep), file.constData());
