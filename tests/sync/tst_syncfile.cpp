@@ -7,8 +7,8 @@
 // quillday.conf names. The engines themselves: tst_syncserver.
 #include "ConflictCopies.h"
 #include "InstanceLock.h"
-#include "RawLines.h"
 #include "ShellRun.h"
+#include "SyncLines.h"
 #include "TestMain.h"
 
 #include <QDirIterator>
@@ -19,21 +19,6 @@
 using namespace qd::testing;
 
 namespace {
-
-QByteArrayList linesIn(const QString &path)
-{
-    const qd::RawLines lines = qd::RawLines::fromFileBytes(readFile(path));
-    QByteArrayList out;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        out << lines.bytes(i).toByteArray();
-    return out;
-}
-
-QByteArray uidOf(const QByteArray &line)
-{
-    const qsizetype at = line.indexOf(Sep + "uid=");
-    return at < 0 ? QByteArray() : line.mid(at + 5);
-}
 
 // The events of an iCalendar file, as "UID|SUMMARY|DTSTART|RRULE", sorted.
 QStringList eventsIn(const QByteArray &ics)

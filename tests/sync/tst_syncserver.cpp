@@ -5,8 +5,8 @@
 // between two syncs, as the README's timer runs them. Exits 77 without
 // Radicale, vdirsyncer or python3-caldav (scripts/setup.sh installs them).
 #include "CalDavServer.h"
-#include "RawLines.h"
 #include "ShellRun.h"
+#include "SyncLines.h"
 #include "TestMain.h"
 
 #include <QDirIterator>
@@ -15,21 +15,6 @@
 using namespace qd::testing;
 
 namespace {
-
-QByteArrayList linesIn(const QString &path)
-{
-    const qd::RawLines lines = qd::RawLines::fromFileBytes(readFile(path));
-    QByteArrayList out;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        out << lines.bytes(i).toByteArray();
-    return out;
-}
-
-QByteArray uidOf(const QByteArray &line)
-{
-    const qsizetype at = line.indexOf(Sep + "uid=");
-    return at < 0 ? QByteArray() : line.mid(at + 5);
-}
 
 // "SUMMARY | DTSTART | RRULE" of each event, sorted.
 QStringList contentsOf(const QList<CalDavEvent> &events)
