@@ -155,8 +155,9 @@ QString helpText(const DateForms &forms, const QString &nothing)
                "Exit status: 0 done; 1 the message file cannot be read, a message in it\n"
                "is in error, the output cannot be written, a merge cannot be done, the\n"
                "notification cannot be sent, an event cannot be imported, no message\n"
-               "holds the TEXT of --find, or the message of --add cannot be added\n"
-               "(nothing was written); 2 the command line is wrong.\n")
+               "holds the TEXT of --find, the message of --add cannot be added\n"
+               "(nothing was written), or a sync cannot be done or left an event out\n"
+               "of the message file; 2 the command line is wrong.\n")
         .arg(forms.dateText(QDate(2025, 12, 31)), nothing);
 }
 

@@ -368,9 +368,10 @@ SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, cons
         }
     }
     out.problems = theirs.problems;
-    out.syncFileWasEmpty = theirs.items.empty();
     const State before_ = readState(statePath, messagePath, syncFile);
     const QHash<QByteArray, Held> &held = before_.held;
+    const bool emptied = theirs.items.empty();
+    out.syncFileWasEmpty = emptied && std::any_of(held.cbegin(), held.cend(), [](const Held &h) { return h.record != NoMessage; });
     // The other side has synced since: a change of this side's that it had
     // not taken then, and that the file no longer holds, met one of its own.
     const bool syncedSince = before_.written != identityOf(syncStamp);
@@ -500,7 +501,7 @@ SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, cons
                                                "(%1): the message file's is kept")
                                     .arg(e->refusal));
             }
-        } else if (before && !out.syncFileWasEmpty) {
+        } else if (before && !emptied) {
             if (!changedHere) {
                 // Deleted on the other side.
                 result[size_t(i)].reset();

@@ -64,7 +64,8 @@ struct SyncOutcome {
         QString reason;
     };
     std::vector<Problem> problems;
-    // The sync file held no event: nothing was deleted on either side.
+    // The sync file held no event, where it held messages after the last
+    // sync: nothing was deleted on either side.
     bool syncFileWasEmpty = false;
 };
 
