@@ -368,13 +368,14 @@ SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, cons
         }
     }
     out.problems = theirs.problems;
-    const State before_ = readState(statePath, messagePath, syncFile);
-    const QHash<QByteArray, Held> &held = before_.held;
+    const State last = readState(statePath, messagePath, syncFile);
+    const QHash<QByteArray, Held> &held = last.held;
     const bool emptied = theirs.items.empty();
     out.syncFileWasEmpty = emptied && std::any_of(held.cbegin(), held.cend(), [](const Held &h) { return h.record != NoMessage; });
-    // The other side has synced since: a change of this side's that it had
-    // not taken then, and that the file no longer holds, met one of its own.
-    const bool syncedSince = before_.written != identityOf(syncStamp);
+    // The file was written anew since the last pull (vdirsyncer synced): a
+    // change of this side's that the file still holds as written has reached
+    // the other side.
+    const bool syncedSince = last.written != identityOf(syncStamp);
     auto heldMessage = [&held](const QByteArray &uid) -> const Held * {
         const auto it = held.constFind(uid);
         return it != held.cend() && it->record != NoMessage ? &*it : nullptr;
