@@ -43,6 +43,7 @@ private slots:
     void init();
     void cleanup();
 
+    void anExportOnTheServerKeepsItsEvents();
     void thePhonesChangesReachTheMessageFile();
     void theMessageFilesChangesReachTheServer();
     void bothSidesChangedOneMessage();
@@ -159,6 +160,48 @@ QList<CalDavEvent> TestSyncServer::onServer()
     if (!events)
         QTest::qFail(qPrintable("the phone cannot list the calendar: " + why), __FILE__, __LINE__);
     return events.value_or(QList<CalDavEvent>());
+}
+
+void TestSyncServer::anExportOnTheServerKeepsItsEvents()
+{
+    // A calendar that got the export through vdirsyncer before the sync
+    // file took the export's place: the messages take the UIDs of its
+    // events, and nothing is sent twice.
+    QString notMade;
+    const QString calendar = m_server->makeCalendar(QStringLiteral("exported"), &notMade);
+    QVERIFY2(!calendar.isEmpty(), qPrintable(notMade));
+    const QString file = path(QStringLiteral("work/exported.ics"));
+    Vdirsyncer vdirsyncer(path(QStringLiteral("vdirsyncer-exported")));
+    const QString notConfigured = vdirsyncer.configure(file, calendar, Vdirsyncer::ServerWins);
+    QVERIFY2(notConfigured.isEmpty(), qPrintable(notConfigured));
+    ShellRun run = shell();
+    run.dataDir = path(QStringLiteral("exported"));
+    writeMessages(run.dataDir, {record("D", "every day"), record("WMon", "Mondays"), record("N15/03/2027", "dentist")});
+    QCOMPARE(run({QStringLiteral("--export-ics"), file}).code, 0);
+    VERIFY_RUN(vdirsyncer.discover());
+    VERIFY_RUN(vdirsyncer.sync());
+    const CalDavPhone phone(calendar, path(QStringLiteral("phone")));
+    const std::optional<QList<CalDavEvent>> exported = phone.list();
+    QVERIFY(exported && exported->size() == 3);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        VERIFY_PULL(run({QStringLiteral("--pull"), QStringLiteral("--sync-file"), file}));
+        VERIFY_RUN(vdirsyncer.sync());
+    }
+    const std::optional<QList<CalDavEvent>> held = phone.list();
+    QVERIFY(held);
+    QStringList before, after, kept;
+    for (const CalDavEvent &e : *exported)
+        before << e.uid;
+    for (const CalDavEvent &e : *held)
+        after << e.uid;
+    for (const QByteArray &line : linesIn(QDir(run.dataDir).filePath(QStringLiteral("QDMFile.Txt"))))
+        kept << QString::fromLatin1(uidOf(line));
+    before.sort();
+    kept.sort();
+    QCOMPARE(after, before);
+    QCOMPARE(kept, before);
+    QCOMPARE(contentsOf(*held), contentsOf(*exported));
 }
 
 void TestSyncServer::thePhonesChangesReachTheMessageFile()
