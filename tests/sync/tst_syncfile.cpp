@@ -350,6 +350,9 @@ void TestSyncFile::theCommandsThatChangeMessagesSync()
     QVERIFY2(r.out.contains(mirror().toUtf8() + " holds 4 events\n"), r.out.constData());
     QVERIFY(eventsIn(readFile(mirror())).join('\n').contains("|imported|20270401|"));
     QCOMPARE(run({"--pull"}).code, 0);
+    const ShellResult added = run({"--add", "2027-05-01", "added here"});
+    QVERIFY2(added.code == 0 && added.err.isEmpty(), (added.out + added.err).constData());
+    QVERIFY(eventsIn(readFile(mirror())).join('\n').contains("|added here|20270501|"));
     // A relative SyncFile names no one file.
     writeFile(m_tmp->filePath("config/quillday/quillday.conf"), "[General]\nSyncFile=quillday.ics\n");
     run.dataDir = data();
