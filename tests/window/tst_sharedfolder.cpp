@@ -5,13 +5,17 @@
 // the quit and just before the quit (nothing of the other change is lost), a
 // replacement by rename that the window shows, and a jotter changed
 // elsewhere (both versions kept, at the quit with its box and at the end of
-// the session without one); and "Data folder...", after which the same
+// the session without one); messages added by `quillday --add` run as its
+// own process, which the window shows and never writes back twice; and
+// "Data folder...", after which the same
 // process opens its window anew on the folder chosen. What the window shows
 // is read as a user would take it: the day's messages selected and copied
 // (xclip reads the copy).
 // Without Xvfb, openbox, xdotool or xclip the program exits 77 (skipped).
 #include "DataFiles.h"
 #include "FileWatch.h"
+#include "OneDay.h"
+#include "ShellRun.h"
 #include "TestMain.h"
 #include "XDesktop.h"
 
@@ -56,6 +60,7 @@ private slots:
     void replacementByRenameIsShown();
     void jotterChangedElsewhereKeepsBothVersions_data();
     void jotterChangedElsewhereKeepsBothVersions();
+    void shellAddsAreShownAndKeptOnce();
     void dataFolderItemStartsAnewOnTheFolder();
 
 private:
@@ -82,6 +87,11 @@ private:
     void quitProgram(qulonglong window);
     bool programEnds();
     QStringList keptJotters() const;
+    // The program as a shell command on the window's folder and settings.
+    qd::testing::ShellResult shellCommand(const QStringList &arguments) const;
+    // What the Today page lists once it is expected (or the last it listed
+    // when that never came).
+    QString waitUntilShown(qulonglong main, const QString &expected);
 
     qd::testing::XDesktop m_desktop;
     QProcess m_program;
@@ -215,6 +225,25 @@ QStringList TestSharedFolder::keptJotters() const
     return QDir(m_data->path()).entryList({"QDJFile (changed elsewhere *).Txt"}, QDir::Files);
 }
 
+qd::testing::ShellResult TestSharedFolder::shellCommand(const QStringList &arguments) const
+{
+    qd::testing::ShellRun run;
+    run.configHome = m_data->filePath("config");
+    run.dataDir = m_data->path();
+    return run(arguments);
+}
+
+QString TestSharedFolder::waitUntilShown(qulonglong main, const QString &expected)
+{
+    const QDeadlineTimer deadline(patience(60s));
+    QString shown = dayShown(main);
+    while (shown != expected && !deadline.hasExpired()) {
+        QTest::qWait(50);
+        shown = dayShown(main);
+    }
+    return shown;
+}
+
 void TestSharedFolder::addWithAChangeElsewhere_data()
 {
     QTest::addColumn<bool>("whileOpen");
@@ -309,6 +338,52 @@ void TestSharedFolder::jotterChangedElsewhereKeepsBothVersions()
     const QStringList kept = keptJotters();
     QCOMPARE(kept.size(), 1);
     QCOMPARE(readFile(path(kept.first())), theirs);
+}
+
+// `quillday --add` for today's date and for every day while the window is
+// open on the same folder: each prints its display line, the window shows
+// each message on its Today page, and after Escape the file holds every
+// line once, as the shell wrote it.
+void TestSharedFolder::shellAddsAreShownAndKeptOnce()
+{
+    struct Seen {
+        QList<qd::testing::ShellResult> adds;
+        QStringList shown;
+        bool ended = false;
+        QByteArray file;
+    } seen;
+    // Today's date is the clock's: a run across midnight is run again.
+    const QDate today = qd::testing::onOneDay([&](QDate day) {
+        cleanup();
+        init();
+        seen = Seen();
+        const qulonglong main = startProgram(linesOf({"RunTimes", "0"}));
+        if (!main)
+            return;
+        seen.shown << dayShown(main);
+        seen.adds << shellCommand({"--add", day.toString(Qt::ISODate), "added from the shell"});
+        seen.shown << waitUntilShown(main, "bins\npost\nadded from the shell");
+        seen.adds << shellCommand({"--add", "daily", "every day from the shell"});
+        seen.shown << waitUntilShown(main, "bins\npost\nadded from the shell\nevery day from the shell");
+        keys(main, {"Escape"});
+        seen.ended = programEnds();
+        seen.file = readFile(path("QDMFile.Txt"));
+    });
+    QVERIFY2(today.isValid(), "the date kept changing");
+    QVERIFY2(!seen.shown.isEmpty(), "the window did not show");
+    QCOMPARE(seen.shown.size(), 3);
+    QCOMPARE(seen.shown.first(), QString("bins\npost"));
+    const QByteArray dated = today.toString("dd/MM/yyyy").toLatin1();
+    QCOMPARE(seen.adds.at(0).err, QByteArray());
+    QCOMPARE(seen.adds.at(0).code, 0);
+    QCOMPARE(seen.adds.at(0).out, "[N] " + dated + " > added from the shell\n");
+    QCOMPARE(seen.shown.at(1), QString("bins\npost\nadded from the shell"));
+    QCOMPARE(seen.adds.at(1).err, QByteArray());
+    QCOMPARE(seen.adds.at(1).code, 0);
+    QCOMPARE(seen.adds.at(1).out, QByteArray("[D]  > every day from the shell\n"));
+    QCOMPARE(seen.shown.at(2), QString("bins\npost\nadded from the shell\nevery day from the shell"));
+    QVERIFY(seen.ended);
+    QCOMPARE(seen.file, DailyMessages + rec("N" + dated, "added from the shell") + rec("D", "every day from the shell"));
 }
 
 // "Data folder..." from the pages' popup menu (a right click on the tabs),
