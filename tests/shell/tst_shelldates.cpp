@@ -4,6 +4,7 @@
 // reads them with today given; and each form on the real program, whose
 // today is the clock's, with its output and exit code.
 #include "DateArgument.h"
+#include "OneDay.h"
 #include "ShellRun.h"
 #include "TestMain.h"
 
@@ -158,8 +159,10 @@ void TestShellDates::theProgramTakesEveryForm_data()
     }
 }
 
-// Every form, counted from the clock's today: the ones that cross the end
-// of this month and of this year in each direction, and each weekday.
+// Every form, counted from the clock's today: the ones that land on either
+// side of the end of this month and of this year, in each direction, and
+// each weekday (whose next one crosses the month's end when today is near
+// it). Each lists what the same command lists for the date written out.
 void TestShellDates::theProgramTakesEveryForm()
 {
     QFETCH(QString, locale);
@@ -167,23 +170,39 @@ void TestShellDates::theProgramTakesEveryForm()
     QFETCH(QStringList, after);
     const qd::DateForms forms = formsOf(locale);
     const QLocale qlocale(locale.section('.', 0, 0));
-    // Around midnight the date may change between two looks; try again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QDate today = QDate::currentDate();
-        const QDate firstOfNextMonth = QDate(today.year(), today.month(), 1).addMonths(1);
-        const QDate endOfLastMonth = QDate(today.year(), today.month(), 1).addDays(-1);
+    const bool upcoming = before.contains("--upcoming");
+    auto withDate = [&](const QString &date) {
+        return before.isEmpty() ? QStringList{"--list=" + date} : before + QStringList{date} + after;
+    };
+    QByteArray failures;
+    // Around midnight the date may change between two looks: the runs of
+    // the day that ended are run again.
+    const QDate observed = onOneDay([&](QDate today) {
+        failures.clear();
+        const QDate firstOfThisMonth(today.year(), today.month(), 1);
+        const QDate firstOfNextMonth = firstOfThisMonth.addMonths(1);
+        const QDate endOfThisMonth = firstOfNextMonth.addDays(-1);
+        const QDate endOfLastMonth = firstOfThisMonth.addDays(-1);
         const QDate newYear(today.year() + 1, 1, 1);
+        const QDate endOfThisYear(today.year(), 12, 31);
+        const QDate firstOfThisYear(today.year(), 1, 1);
         const QDate endOfLastYear(today.year() - 1, 12, 31);
+        auto plus = [&](QDate date) { return "+" + QString::number(today.daysTo(date)); };
+        auto minus = [&](QDate date) { return "-" + QString::number(date.daysTo(today)); };
         QList<QPair<QString, QDate>> forms_ = {
             {"today", today},
             {"tomorrow", today.addDays(1)},
             {"yesterday", today.addDays(-1)},
             {"+1", today.addDays(1)},
             {"-1", today.addDays(-1)},
-            {"+" + QString::number(today.daysTo(firstOfNextMonth)), firstOfNextMonth},
-            {QString::number(today.daysTo(endOfLastMonth)), endOfLastMonth},
-            {"+" + QString::number(today.daysTo(newYear)), newYear},
-            {QString::number(today.daysTo(endOfLastYear)), endOfLastYear},
+            {plus(endOfThisMonth), endOfThisMonth},
+            {plus(firstOfNextMonth), firstOfNextMonth},
+            {minus(firstOfThisMonth), firstOfThisMonth},
+            {minus(endOfLastMonth), endOfLastMonth},
+            {plus(endOfThisYear), endOfThisYear},
+            {plus(newYear), newYear},
+            {minus(firstOfThisYear), firstOfThisYear},
+            {minus(endOfLastYear), endOfLastYear},
             {today.toString(Qt::ISODate), today},
             {forms.dateText(newYear), newYear},
         };
@@ -192,6 +211,7 @@ void TestShellDates::theProgramTakesEveryForm()
             const QDate next = today.addDays(ahead == 0 ? 7 : ahead);
             const int qtDay = weekday == 1 ? 7 : weekday - 1;
             forms_.append({qlocale.dayName(qtDay, QLocale::LongFormat), next});
+            forms_.append({qlocale.dayName(qtDay, QLocale::ShortFormat), next});
             forms_.append({QLocale::c().dayName(qtDay, QLocale::ShortFormat).toLower(), next});
         }
         QList<QByteArray> records;
@@ -199,28 +219,26 @@ void TestShellDates::theProgramTakesEveryForm()
             records << record("N" + forms.dateText(date).toLatin1(), date.toString(Qt::ISODate).toLatin1());
         writeMessages(dataDir(), records);
 
-        QByteArray failures;
         for (const auto &[form, date] : forms_) {
-            const QStringList arguments = before.isEmpty() ? QStringList{"--list=" + form} : before + QStringList{form} + after;
+            const QStringList arguments = withDate(form);
             const ShellResult r = shell(locale)(arguments);
+            const ShellResult written = shell(locale)(withDate(date.toString(Qt::ISODate)));
             // Two records may name the same date: each is listed.
-            const bool upcoming = before.contains("--upcoming");
             const QByteArray isoDate = date.toString(Qt::ISODate).toUtf8();
             QByteArray all = upcoming ? isoDate + ' ' + forms.longDayName(qd::DateForms::weekdayOf(date)).toUtf8() + '\n' : QByteArray();
             for (const auto &f : forms_) {
                 if (f.second == date)
                     all += (upcoming ? "  " : "") + isoDate + '\n';
             }
-            if (r.code != 0 || r.out != all || !r.err.isEmpty())
+            if (r.code != 0 || r.out != all || !r.err.isEmpty() || written.code != 0 || written.out != r.out
+                || !written.err.isEmpty())
                 failures += arguments.join(' ').toUtf8() + ": exit " + QByteArray::number(r.code) + ", out " + r.out +
-                            ", err " + r.err + " (expected " + all + ")\n";
+                            ", err " + r.err + " (expected " + all + "; for the date written out: exit " +
+                            QByteArray::number(written.code) + ", out " + written.out + ", err " + written.err + ")\n";
         }
-        if (QDate::currentDate() != today)
-            continue;
-        QVERIFY2(failures.isEmpty(), failures.constData());
-        return;
-    }
-    QFAIL("the date kept changing");
+    });
+    QVERIFY2(observed.isValid(), "the date kept changing");
+    QVERIFY2(failures.isEmpty(), failures.constData());
 }
 
 void TestShellDates::formsThatAreNoDate_data()
