@@ -7,7 +7,7 @@ namespace qd {
 
 namespace {
 
-enum class Key { Clock, Jotter, CalOn, Font, FontSize, FontCol, PageCol, FormCol, JotCol, RunTimes, LastLoaded, PassiveDate };
+enum class Key { Clock, Jotter, CalOn, Font, FontSize, FontCol, PageCol, FormCol, JotCol, RunTimes, LastLoaded, PassiveDate, AtLogin };
 
 struct KeyInfo {
     Key key;
@@ -22,7 +22,33 @@ constexpr KeyInfo Keys[] = {
     {Key::PageCol, "PAGECOL", false},    {Key::FormCol, "FORMCOL", false},  {Key::JotCol, "JOTCOL", false},
     {Key::RunTimes, "RUNTIMES", false},  {Key::LastLoaded, "LASTLOADED", false},
     {Key::PassiveDate, "PASSIVEDATE", false},
+    // Added after the keys above, so that a file read by their rules alone
+    // passes over it and its value, and no value line above can be taken for
+    // it.
+    {Key::AtLogin, "ATLOGIN", false},
 };
+
+// The values of "AtLogin" as written; read in any letter case.
+QString loginShowsText(LoginShows shows)
+{
+    switch (shows) {
+    case LoginShows::Window: break;
+    case LoginShows::Notification: return QStringLiteral("Notification");
+    case LoginShows::Both: return QStringLiteral("Both");
+    }
+    return QStringLiteral("Window");
+}
+
+// A value this version does not know (a later one's, or a typing error)
+// opens the window, as a file without the key does.
+LoginShows loginShowsOf(const QString &value)
+{
+    for (LoginShows shows : {LoginShows::Notification, LoginShows::Both}) {
+        if (asciiUpper(value) == asciiUpper(loginShowsText(shows)))
+            return shows;
+    }
+    return LoginShows::Window;
+}
 
 void apply(Key key, const QString &value, PrefsState &s)
 {
@@ -43,6 +69,7 @@ void apply(Key key, const QString &value, PrefsState &s)
         break;
     case Key::LastLoaded: s.lastLoadDisp = QStringLiteral("Last quit: ") + value; break;
     case Key::PassiveDate: s.passiveDate = value; break;
+    case Key::AtLogin: s.loginShows = loginShowsOf(value); break;
     }
 }
 
@@ -93,6 +120,10 @@ QStringList writePrefsLines(const PrefsState &s, const QString &lastLoaded, cons
         << QStringLiteral("RunTimes") << QString::number(s.runTimes)
         << QStringLiteral("LastLoaded") << lastLoaded
         << QStringLiteral("PassiveDate") << today;
+    // Only a choice other than the window: a file of one who never chose
+    // stays as every earlier version wrote it.
+    if (s.loginShows != LoginShows::Window)
+        out << QStringLiteral("AtLogin") << loginShowsText(s.loginShows);
     return out;
 }
 

@@ -10,6 +10,13 @@
 
 namespace qd {
 
+// What a login start (/P /QNM) shows when something is due that day.
+enum class LoginShows {
+    Window,       // the window, as every start opens it
+    Notification, // a desktop notification, whose action opens the window
+    Both,         // the window, and the notification as well
+};
+
 // Everything the file sets, as the window holds it.
 struct PrefsState {
     bool clock = false;
@@ -21,6 +28,10 @@ struct PrefsState {
     // Captions of RunDisp and LastLoadDisp once a key has set them.
     std::optional<QString> runDisp;
     std::optional<QString> lastLoadDisp;
+    // Stored after every other key, under "AtLogin", and only when it is not
+    // the window: a file without it, or one an older Quillday wrote, opens
+    // the window as always.
+    LoginShows loginShows = LoginShows::Window;
 };
 
 // The file written when none exists.

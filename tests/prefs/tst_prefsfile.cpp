@@ -47,6 +47,10 @@ QString changes(const PrefsState &s)
         out << "last=" + *s.lastLoadDisp;
     if (s.passiveDate != d.passiveDate)
         out << "passive=" + s.passiveDate;
+    if (s.loginShows == LoginShows::Notification)
+        out << "at login: notification";
+    if (s.loginShows == LoginShows::Both)
+        out << "at login: both";
     return out.join(" | ");
 }
 
@@ -67,6 +71,8 @@ private slots:
     void read();
     void writeLayout();
     void writeThenReadGivesSameSettings();
+    void loginChoiceGoesAfterTheOtherKeys_data();
+    void loginChoiceGoesAfterTheOtherKeys();
     void defaultFileIsCreatedOnlyWhenMissing();
 
     void defaultSchemes();
@@ -128,6 +134,24 @@ void TestPrefsFile::read_data()
     QTest::newRow("a value line is not compared with keys above it")
         << linesOf({"PageCol", "0", "JotCol", "CLOCK"}) << "page=0" << "'CLOCK' is not a valid integer value";
     QTest::newRow("last line without a line end") << QByteArray("RunTimes\r\n9") << "run=10 | rundisp=You have loaded Quillday 10 times." << "";
+    // What the login start shows: the window unless the file says otherwise.
+    QTest::newRow("at login: a file without the key opens the window")
+        << linesOf({"Clock", "RunTimes", "4", "PassiveDate", "01/02/2003"})
+        << "clock | run=5 | rundisp=You have loaded Quillday 5 times. | passive=01/02/2003" << "";
+    QTest::newRow("at login: notification, after the other keys")
+        << linesOf({"Clock", "RunTimes", "4", "PassiveDate", "01/02/2003", "AtLogin", "Notification"})
+        << "clock | run=5 | rundisp=You have loaded Quillday 5 times. | passive=01/02/2003 | at login: notification"
+        << "";
+    QTest::newRow("at login: both, key and value in any case, anywhere")
+        << linesOf({"atlogin", "BOTH", "Jotter"}) << "jotter | at login: both" << "";
+    QTest::newRow("at login: window written out") << linesOf({"AtLogin", "Window"}) << "" << "";
+    QTest::newRow("at login: a value not known opens the window")
+        << linesOf({"AtLogin", "Notification", "AtLogin", "Popup"}) << "" << "";
+    QTest::newRow("at login: the key alone on the last line") << linesOf({"Clock", "AtLogin"}) << "clock" << "";
+    // Its value is read as a value, never as a key of its own.
+    QTest::newRow("at login: a value that is a key") << linesOf({"AtLogin", "Clock"}) << "" << "";
+    QTest::newRow("at login: no earlier value line is taken for it")
+        << linesOf({"PassiveDate", "AtLogin", "Both"}) << "passive=AtLogin" << "";
 }
 
 void TestPrefsFile::read()
@@ -188,6 +212,42 @@ void TestPrefsFile::writeThenReadGivesSameSettings()
     QCOMPARE(back.runTimes, quint16(8));
     QCOMPARE(back.passiveDate, QString("d"));
     QCOMPARE(*back.lastLoadDisp, QString("Last quit: t"));
+}
+
+void TestPrefsFile::loginChoiceGoesAfterTheOtherKeys_data()
+{
+    QTest::addColumn<int>("choice"); // LoginShows
+    QTest::addColumn<QByteArray>("after"); // what follows the other keys' lines
+    QTest::newRow("window: the file as always") << int(LoginShows::Window) << QByteArray();
+    QTest::newRow("notification") << int(LoginShows::Notification) << linesOf({"AtLogin", "Notification"});
+    QTest::newRow("both") << int(LoginShows::Both) << linesOf({"AtLogin", "Both"});
+}
+
+void TestPrefsFile::loginChoiceGoesAfterTheOtherKeys()
+{
+    QFETCH(int, choice);
+    QFETCH(QByteArray, after);
+    PrefsState s;
+    s.clock = true;
+    s.jotter = true;
+    s.look = resetAppearance();
+    s.runTimes = 12;
+    s.loginShows = LoginShows(choice);
+    const QByteArray others = linesOf({"Clock", "Jotter", "Font", "MS Sans Serif", "FontSize", "8", "FontCol", "0",
+                                       "PageCol", "16777215", "FormCol", "-2147483633", "JotCol", "16777215",
+                                       "RunTimes", "12", "LastLoaded", "14:05:31 on 15/12/1998", "PassiveDate",
+                                       "15/12/1998"});
+    const QByteArray written = joinTextLines(writePrefsLines(s, "14:05:31 on 15/12/1998", "15/12/1998"));
+    QCOMPARE(written, others + after);
+
+    // Read back: the choice, and every other setting as before.
+    PrefsState back;
+    readPrefsLines(splitTextLines(written), back);
+    QCOMPARE(int(back.loginShows), choice);
+    PrefsState withoutTheChoice;
+    readPrefsLines(splitTextLines(others), withoutTheChoice);
+    back.loginShows = LoginShows::Window;
+    QCOMPARE(changes(back), changes(withoutTheChoice));
 }
 
 void TestPrefsFile::defaultFileIsCreatedOnlyWhenMissing()
