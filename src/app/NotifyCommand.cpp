@@ -26,17 +26,39 @@ Entry notifyModuleEntry(const char *name)
 
 } // namespace
 
-int notifyAndWait(const QString &program, const QStringList &texts, QDate date, QDate today,
-                  const QStringList &windowArguments)
+namespace {
+
+// Sends the request; when the user takes "Open Quillday", the process
+// becomes the window's start.
+int sendAndWait(const NotifyRequest &request, const QString &program, const QStringList &windowArguments)
 {
     const auto notify = notifyModuleEntry<QuilldayNotify>(QUILLDAY_NOTIFY_ENTRY);
     NotifyOutcome outcome;
-    notify(texts, date, today, outcome);
+    notify(request, outcome);
     if (!outcome.error.isEmpty())
         throw QuilldayError(outcome.error);
     if (outcome.openWindow)
         startWindowInstead(program, windowArguments, outcome.activationToken);
     return 0;
+}
+
+} // namespace
+
+int notifyAndWait(const QString &program, const QStringList &texts, QDate date, QDate today,
+                  const QStringList &windowArguments)
+{
+    return sendAndWait({texts, date, today, true, {}}, program, windowArguments);
+}
+
+int notifyAtLogin(const QString &program, const QStringList &texts, QDate today, const QStringList &windowArguments,
+                  const std::function<void()> &counted)
+{
+    return sendAndWait({texts, today, today, true, counted}, program, windowArguments);
+}
+
+void notifyBesideWindow(const QStringList &texts, QDate today)
+{
+    sendAndWait({texts, today, today, false, {}}, QString(), {});
 }
 
 int runDaily(const QStringList &arguments, const QString &program, QTextStream &out, QTextStream &err)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+
 namespace qd {
 
 // Sends the notification of texts, the messages that fall on date, and
@@ -20,6 +22,17 @@ namespace qd {
 // cannot be started.
 int notifyAndWait(const QString &program, const QStringList &texts, QDate date, QDate today,
                   const QStringList &windowArguments);
+
+// The login start's notification (LoginStart.h) in the window's place: sent,
+// then counted() (the day's start, see countLoginStart), then the wait as
+// notifyAndWait waits; "Open Quillday" starts program with windowArguments.
+// Throws QuilldayError when it cannot be sent: the window opens instead.
+int notifyAtLogin(const QString &program, const QStringList &texts, QDate today, const QStringList &windowArguments,
+                  const std::function<void()> &counted);
+
+// The login start's notification beside the window: sent without its
+// action, and not waited on. Throws QuilldayError when it cannot be sent.
+void notifyBesideWindow(const QStringList &texts, QDate today);
 
 // "--daily HH:MM|off|status" (arguments: what follows --daily), whose
 // service runs program with --notify; returns the exit code.

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #define QUILLDAY_NOTIFY_EXPORT __attribute__((visibility("default")))
 #define QUILLDAY_NOTIFY_ENTRY "quilldayNotify"
 #define QUILLDAY_DAILY_ENTRY "quilldayDaily"
@@ -22,6 +24,18 @@ struct NotifyOutcome {
     QString activationToken; // handed over with that action; may be empty
 };
 
+// What to send, and whether to wait on it.
+struct NotifyRequest {
+    QStringList texts; // the messages that fall on date
+    QDate date;
+    QDate today;
+    // False: sent without its action and not waited on, for a window that
+    // opens beside it.
+    bool wait = true;
+    // Called once it is sent, before the wait; it throws nothing.
+    std::function<void()> sent;
+};
+
 // What a command prints and its exit code.
 struct ModuleCommandOutput {
     int code = 0;
@@ -32,9 +46,9 @@ struct ModuleCommandOutput {
 } // namespace qd
 
 extern "C" {
-// Sends the notification of texts, the messages that fall on date, and
-// waits while it can be acted on.
-using QuilldayNotify = void (*)(const QStringList &texts, QDate date, QDate today, qd::NotifyOutcome &outcome);
+// Sends the notification of the request and, when it asks, waits while it
+// can be acted on.
+using QuilldayNotify = void (*)(const qd::NotifyRequest &request, qd::NotifyOutcome &outcome);
 // "--daily WORD" with the arguments after --daily; program is what the
 // reminder's service runs.
 using QuilldayDaily = void (*)(const QStringList &arguments, const QString &program, const QDateTime &now,

@@ -88,15 +88,25 @@ private:
 
 } // namespace
 
-extern "C" QUILLDAY_NOTIFY_EXPORT void quilldayNotify(const QStringList &texts, QDate date, QDate today,
-                                                      qd::NotifyOutcome &outcome)
+extern "C" QUILLDAY_NOTIFY_EXPORT void quilldayNotify(const qd::NotifyRequest &request, qd::NotifyOutcome &outcome)
 {
     CommandApplication app;
     EndSignalsEndTheWait endSignals;
     qd::notify::NotificationClient client;
     try {
-        const std::optional<qd::notify::Response> response =
-            qd::notify::notifyDay(client, texts, date, today, QLocale());
+        std::optional<qd::notify::Notification> notification =
+            qd::notify::dayNotification(request.texts, request.date, request.today, QLocale());
+        if (!notification)
+            return;
+        // Beside the window no one would answer "Open Quillday".
+        if (!request.wait)
+            notification->actions.clear();
+        client.send(*notification);
+        if (request.sent)
+            request.sent();
+        if (!request.wait)
+            return;
+        const qd::notify::Response response = client.waitForResponse();
         if (response == qd::notify::Response::Opened && !endSignals.signalled()) {
             outcome.openWindow = true;
             outcome.activationToken = client.activationToken();

@@ -7,6 +7,7 @@
 #include "DataDir.h"
 #include "DateForms.h"
 #include "DisplayCheck.h"
+#include "Error.h"
 #include "LoginStart.h"
 #include "NotifyCommand.h"
 #include "Shell.h"
@@ -18,7 +19,9 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -37,6 +40,38 @@ QStringList argumentsOf(int argc, char *argv[])
 QString thisProgram()
 {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+// The login start's notification in the window's place (the preferences
+// ask for it): the day counted for /P once it is sent, then the wait; its
+// action opens the window on the same folder. Nothing when it could not be
+// sent: the window opens instead, so that the day is seen all the same.
+std::optional<int> notifyInPlaceOfWindow(const qd::LoginStartPlan &plan, const QString &dir, QDate today,
+                                         const qd::DateForms &forms, const qd::WindowArguments &window)
+{
+    bool sent = false;
+    int code = 0;
+    const auto counted = [&] {
+        sent = true;
+        try {
+            qd::countLoginStart(dir, QDateTime::currentDateTime(), forms);
+        } catch (const QuilldayError &e) {
+            std::fprintf(stderr, "quillday: %s\n", qPrintable(e.text()));
+            code = 1;
+        }
+    };
+    const QStringList windowOnFolder =
+        window.dataDir ? QStringList{QStringLiteral("--data-dir"), dir} : QStringList();
+    try {
+        return std::max(code, qd::notifyAtLogin(thisProgram(), plan.dueTexts, today, windowOnFolder, counted));
+    } catch (const QuilldayError &e) {
+        if (sent) {
+            std::fprintf(stderr, "quillday: %s\n", qPrintable(e.text()));
+            return 1;
+        }
+        std::fprintf(stderr, "quillday: %s; the window opens instead\n", qPrintable(e.text()));
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -81,9 +116,25 @@ int main(int argc, char *argv[])
             return {};
         }
     };
-    if (qd::loginStartEnds(folder(), qd::StartOptions::fromArguments(arguments), QDateTime::currentDateTime(),
-                           qd::DateForms::fromLocale(QLocale())))
+    const QString dir = folder();
+    const QDateTime startedAt = QDateTime::currentDateTime();
+    const qd::DateForms forms = qd::DateForms::fromLocale(QLocale());
+    const qd::LoginStartPlan plan =
+        qd::planLoginStart(dir, qd::StartOptions::fromArguments(arguments), startedAt, forms);
+    using Shows = qd::LoginStartPlan::Shows;
+    if (plan.shows == Shows::Nothing)
         return 0;
+    if (plan.shows == Shows::Notification) {
+        if (const std::optional<int> code = notifyInPlaceOfWindow(plan, dir, startedAt.date(), forms, window))
+            return *code;
+    } else if (plan.shows == Shows::WindowAndNotification) {
+        try {
+            qd::notifyBesideWindow(plan.dueTexts, startedAt.date());
+        } catch (const QuilldayError &e) {
+            // The window shows the day all the same.
+            std::fprintf(stderr, "quillday: %s\n", qPrintable(e.text()));
+        }
+    }
 
     // Without a display the window's start would abort: say so instead,
     // before any file is made or the windowing system is loaded.

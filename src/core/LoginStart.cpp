@@ -4,11 +4,14 @@
 #include "Error.h"
 #include "Evaluate.h"
 #include "InstanceLock.h"
+#include "Preferences.h"
 #include "PrefsFile.h"
 #include "StartupSequence.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 namespace qd {
 
@@ -63,6 +66,17 @@ public:
     }
     QString passiveDate() const override { return m_prefs.passiveDate; }
 
+    LoginShows loginShows() const { return m_prefs.loginShows; }
+    // Every text that falls on today, in file order; nothing when a record
+    // is in error: the window shows that.
+    std::optional<QStringList> dueTexts() const
+    {
+        Evaluation ev = evaluateFile(m_paths.messages(), m_today, m_forms, Listing::None);
+        if (ev.error)
+            return std::nullopt;
+        return std::move(ev.matches);
+    }
+
 private:
     DataPaths m_paths;
     StartOptions m_options;
@@ -75,21 +89,49 @@ private:
 
 bool loginStartEnds(const QString &dir, const StartOptions &options, const QDateTime &now, const DateForms &forms)
 {
+    return planLoginStart(dir, options, now, forms).shows == LoginStartPlan::Shows::Nothing;
+}
+
+LoginStartPlan planLoginStart(const QString &dir, const StartOptions &options, const QDateTime &now,
+                              const DateForms &forms)
+{
+    using Shows = LoginStartPlan::Shows;
     if (dir.isEmpty() || !options.any())
-        return false;
+        return {};
     const DataPaths paths{dir};
     // A lock file, live or stale, is the normal start's to judge: it shows
     // the notice for a running Quillday, or takes a stale lock over (and
     // removes an older version's from the data folder).
     const QString lock = lockFilePath(dir);
     if ((!lock.isEmpty() && QFileInfo::exists(lock)) || QFileInfo::exists(oldLockFilePath(dir)))
-        return false;
+        return {};
     DryRun dryRun(paths, options, forms);
     try {
-        return runStartUp(dryRun, options, now.date(), forms);
+        if (runStartUp(dryRun, options, now.date(), forms))
+            return {Shows::Nothing, {}};
+        if (dryRun.loginShows() == LoginShows::Window)
+            return {};
+        std::optional<QStringList> due = dryRun.dueTexts();
+        // Nothing due, or a record to tell of: the window, as always.
+        if (!due || due->isEmpty())
+            return {};
+        return {dryRun.loginShows() == LoginShows::Both ? Shows::WindowAndNotification : Shows::Notification,
+                std::move(*due)};
     } catch (const QuilldayError &) {
-        return false;
+        return {};
     }
+}
+
+void countLoginStart(const QString &dir, const QDateTime &now, const DateForms &forms)
+{
+    DataFolderLock lock(dir);
+    // A window that started meanwhile holds the folder and counts at its quit.
+    if (lock.take() == InstanceLock::HeldByAnother)
+        return;
+    Preferences prefs(DataPaths{dir}.prefs());
+    PrefsState state;
+    prefs.read(state);
+    prefs.write(state, now, forms);
 }
 
 } // namespace qd

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace qd {
 
@@ -19,5 +20,27 @@ namespace qd {
 // create, an error to show, a lock, an option that does not apply, no option
 // at all) it is false and the normal start-up runs. Never writes anything.
 bool loginStartEnds(const QString &dir, const StartOptions &options, const QDateTime &now, const DateForms &forms);
+
+// What a login start shows, decided by the same dry run: nothing (an option
+// ends it), the window, or, when something is due and the preferences ask
+// for it (LoginShows), today's notification in the window's place or beside
+// it. The notification is chosen only where the dry run could decide: every
+// file read without an error, no lock, some option given; in every other
+// case the window opens, as loginStartEnds says.
+struct LoginStartPlan {
+    enum class Shows { Nothing, Window, Notification, WindowAndNotification };
+    Shows shows = Shows::Window;
+    QStringList dueTexts; // today's texts, for the notification
+};
+LoginStartPlan planLoginStart(const QString &dir, const StartOptions &options, const QDateTime &now,
+                              const DateForms &forms);
+
+// A login start that showed only the notification is this day's start for
+// /P: the preferences file is written as a quit of the window that changed
+// nothing writes it, with this run's counter, the moment now and today's
+// date, every setting as the file holds it. Not while a Quillday holds the
+// folder: its own quit counts then. Throws QuilldayError when the file
+// cannot be read or written.
+void countLoginStart(const QString &dir, const QDateTime &now, const DateForms &forms);
 
 } // namespace qd
