@@ -19,6 +19,8 @@
 //                             scheme commands
 //   MainWindowPrint.cpp       the printout
 //   MainWindowAutostart.cpp   the "Start at login" item
+//   MainWindowReminders.cpp   what the login start shows, and the daily
+//                             reminder's item
 //   MainWindowInfo.cpp        the Information page and its scroller
 //   MainWindowFollow.cpp      the files followed as other programs change
 //                             them, conflict copies, the copies kept at the quit
@@ -42,6 +44,7 @@ class MessageDialog;
 class MessageListModel;
 class MessageListView;
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -113,6 +116,9 @@ private:
     void setupAutostart();
     void setupKeys();
     void setupDataFolder();
+    // "At login show" and "Remind me each day at…" (MainWindowReminders.cpp).
+    void buildReminderMenus();
+    void setupReminders();
 
     // ---- what the session tells --------------------------------------------
     void dateChanged(QDate date) override;
@@ -151,6 +157,7 @@ private:
     void onScrollPanelDoubleClicked();
     void onStartAtLoginToggled();
     void onDataFolderClicked();
+    void onDailyReminderClicked();
 
     // ---- shared steps ------------------------------------------------------
     // UDAll: the appearance spread over the controls that show it.
@@ -181,6 +188,9 @@ private:
     // The settings as the controls show them, and back onto the controls.
     qd::PrefsState shownPrefs() const;
     void showPrefs(const qd::PrefsState &state);
+    // The item ticked in "At login show", and the tick set from a choice.
+    qd::LoginShows shownLoginShows() const;
+    void showLoginShows(qd::LoginShows shows);
     // Shows the six appearance values on their holders at once (the example
     // box: font, font and page colour; the window: the form colour; the
     // jotter its own); the other controls follow at the next
@@ -280,6 +290,12 @@ private:
     QAction *m_clockOff = nullptr;           // ClockOff
     QAction *m_startAtLogin = nullptr;       // StartAtLogin
     QAction *m_dataFolder = nullptr;         // DataFolder
+    QMenu *m_loginShowsMenu = nullptr;       // LoginShowsMen: one of the three below is ticked
+    QActionGroup *m_loginShows = nullptr;
+    QAction *m_loginShowsWindow = nullptr;       // LoginShowsWindow
+    QAction *m_loginShowsNotification = nullptr; // LoginShowsNotification
+    QAction *m_loginShowsBoth = nullptr;         // LoginShowsBoth
+    QAction *m_dailyReminder = nullptr;      // DailyReminder
     QAction *m_quitFromPagesMenu = nullptr;  // QuitMen
     QMenu *m_listMenu = nullptr;             // AddRemMen
     QAction *m_removeFromMenu = nullptr;     // MRemMess

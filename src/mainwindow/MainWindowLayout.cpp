@@ -368,6 +368,7 @@ void MainWindow::buildMenus()
     m_clockOff = makeAction(clockMen, "ClockOff", QStringLiteral("Off"));
     m_startAtLogin = makeAction(m_pagesMenu, "StartAtLogin", QStringLiteral("Start at login"));
     m_startAtLogin->setCheckable(true);
+    buildReminderMenus();
     m_pagesMenu->addSeparator();
     m_quitFromPagesMenu = makeAction(m_pagesMenu, "QuitMen", QStringLiteral("Quit"));
 

@@ -43,6 +43,7 @@ PrefsState MainWindow::shownPrefs() const
     s.jotter = m_jotterSwitch->isChecked();
     s.calOn = !m_calendarPanel->isHidden();
     s.look = m_session.appearance();
+    s.loginShows = shownLoginShows();
     return s;
 }
 
@@ -52,6 +53,7 @@ void MainWindow::showPrefs(const PrefsState &s)
     m_jotterSwitch->setChecked(s.jotter);
     m_calendarPanel->setVisible(s.calOn);
     showAppearance(s.look);
+    showLoginShows(s.loginShows);
     if (s.runDisp)
         setLabelText(m_runCount, *s.runDisp);
     if (s.lastLoadDisp)

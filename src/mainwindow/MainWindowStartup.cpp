@@ -42,6 +42,7 @@ MainWindow::MainWindow(Session &session, const MainWindowServices &services, QWi
     setupInfo();
     setupAutostart();
     setupDataFolder();
+    setupReminders();
     setupKeys();
     m_clockTimer->start();
     m_session.addListener(this);

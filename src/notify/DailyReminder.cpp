@@ -372,6 +372,14 @@ CommandOutput runDailyCommand(const QStringList &arguments, const DailySetup &se
     return CommandOutput{};
 }
 
+std::optional<QTime> dailyReminderTime(const QString &unitFolder)
+{
+    const UnitFile timer = readUnit(unitFolder + u'/' + dailyTimerName());
+    if (timer.state != UnitState::Own)
+        return std::nullopt;
+    return timerTime(timer.bytes);
+}
+
 CommandOutput runDailyCommand(const QStringList &arguments, const QString &program, const QDateTime &now)
 {
     // The command line is checked first: a usage error stays one without a home.

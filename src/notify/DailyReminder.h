@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include <optional>
+
 namespace qd::notify {
 
 // What a command prints and its exit code: 0 done, 1 failed (err says why),
@@ -39,6 +41,10 @@ CommandOutput runDailyCommand(const QStringList &arguments, const DailySetup &se
 // The same on the user's own unit folder (userUnitFolder()) with the real
 // systemctl; a missing home folder is a failure (1).
 CommandOutput runDailyCommand(const QStringList &arguments, const QString &program, const QDateTime &now);
+
+// The time of the daily reminder set in unitFolder: that of the program's
+// own timer; nothing when there is none (off, or a unit of the user's own).
+std::optional<QTime> dailyReminderTime(const QString &unitFolder);
 
 // The next time at of the day from now (today when it is still to come,
 // else tomorrow), as the status prints it: "Tue 2026-12-22 08:30:00 UTC".

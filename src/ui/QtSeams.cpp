@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QLayout>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimeEdit>
 #include <QWindow>
 
 #include <limits>
@@ -245,6 +248,41 @@ std::optional<QFont> QtPrompter::chooseFont(const QFont &initial)
     if (chosen.family() == shownFace)
         chosen.setFamily(initial.family());
     return chosen;
+}
+
+} // namespace qd
+
+namespace qd {
+
+std::optional<DailyTimeChoice> QtPrompter::chooseDailyTime(QTime current)
+{
+    QDialog dialog(owner());
+    dialog.setWindowTitle(QStringLiteral("Daily reminder"));
+    auto *form = new QFormLayout(&dialog);
+    auto *time = new QTimeEdit(current.isValid() ? current : QTime(9, 0), &dialog);
+    time->setObjectName(QStringLiteral("DailyTime"));
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    form->addRow(QStringLiteral("Remind me each day &at:"), time);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QPushButton *off = buttons->addButton(QStringLiteral("Turn &off"), QDialogButtonBox::DestructiveRole);
+    off->setObjectName(QStringLiteral("DailyOff"));
+    // Nothing to turn off while no reminder is set.
+    off->setEnabled(current.isValid());
+    form->addRow(buttons);
+    bool turnOff = false;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(off, &QPushButton::clicked, &dialog, [&] {
+        turnOff = true;
+        dialog.accept();
+    });
+    time->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    if (turnOff)
+        return DailyTimeChoice{true, QTime()};
+    const QTime chosen = time->time();
+    return DailyTimeChoice{false, QTime(chosen.hour(), chosen.minute())};
 }
 
 } // namespace qd

@@ -17,6 +17,7 @@ public:
     std::optional<QColor> chooseColour(const QColor &initial) override;
     std::optional<QFont> chooseFont(const QFont &initial) override;
     std::optional<QString> chooseFolder(const QString &caption, const QString &initial) override;
+    std::optional<DailyTimeChoice> chooseDailyTime(QTime current) override;
 
 private:
     QWidget *owner() const;

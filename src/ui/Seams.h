@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QString>
+#include <QTime>
 #include <optional>
 
 class QWidget;
@@ -17,7 +18,13 @@ public:
     virtual QDateTime now() const = 0;
 };
 
-// Message boxes, the input box and the two choosers.
+// What the daily reminder's chooser answers: a time of day, or off.
+struct DailyTimeChoice {
+    bool off = false; // "Turn off"
+    QTime at;         // otherwise the time chosen (hours and minutes)
+};
+
+// Message boxes, the input box and the choosers.
 class Prompter {
 public:
     enum class Question {
@@ -38,6 +45,11 @@ public:
     virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;
     // A folder, starting at initial; nullopt on Cancel.
     virtual std::optional<QString> chooseFolder(const QString &caption, const QString &initial) = 0;
+    // The daily reminder's time: "Remind me each day at" a time of hours and
+    // minutes, with "OK" (default), "Turn off" (only when current is valid,
+    // the time set now) and "Cancel"; nullopt on Cancel or Escape. It opens
+    // at current, else at 09:00.
+    virtual std::optional<DailyTimeChoice> chooseDailyTime(QTime current) = 0;
 
     void setParentWidget(QWidget *parent) { m_parent = parent; }
 

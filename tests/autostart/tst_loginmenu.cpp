@@ -65,7 +65,8 @@ void TestLoginMenu::itemStandsAboveQuit()
     QStringList items;
     for (QAction *a : control<QMenu>(mf, "QPrefsMen")->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(items, (QStringList{"Jotter", "Clock", "Start at login", "Data folder…", "-", "Quit"}));
+    QCOMPARE(items, (QStringList{"Jotter", "Clock", "Start at login", "Data folder…", "At login show",
+                                 "Remind me each day at\u2026", "-", "Quit"}));
     QVERIFY(control<QAction>(mf, "StartAtLogin")->isCheckable());
 }
 

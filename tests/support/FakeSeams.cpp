@@ -71,6 +71,19 @@ std::optional<QFont> ScriptedPrompter::chooseFont(const QFont &initial)
     return answer;
 }
 
+std::optional<DailyTimeChoice> ScriptedPrompter::chooseDailyTime(QTime current)
+{
+    shown.push_back({Shown::DailyTime, {}});
+    lastDailyTimeCurrent = current;
+    if (m_dailyTimes.empty()) {
+        ++unscripted;
+        return std::nullopt;
+    }
+    auto answer = m_dailyTimes.front();
+    m_dailyTimes.pop_front();
+    return answer;
+}
+
 QStringList ScriptedPrompter::errors() const
 {
     QStringList out;

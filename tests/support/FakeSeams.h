@@ -23,7 +23,7 @@ private:
 class ScriptedPrompter : public Prompter {
 public:
     struct Shown {
-        enum Kind { Error, Notice, AskYesNo, AskOkCancel, Input, Colour, Font, Folder } kind;
+        enum Kind { Error, Notice, AskYesNo, AskOkCancel, Input, Colour, Font, Folder, DailyTime } kind;
         QString text;
     };
 
@@ -34,6 +34,7 @@ public:
     std::optional<QColor> chooseColour(const QColor &initial) override;
     std::optional<QFont> chooseFont(const QFont &initial) override;
     std::optional<QString> chooseFolder(const QString &caption, const QString &initial) override;
+    std::optional<DailyTimeChoice> chooseDailyTime(QTime current) override;
 
     // Answers, used in order; a box with no scripted answer is answered
     // no / cancel and counted in unscripted.
@@ -42,6 +43,7 @@ public:
     void answerColour(std::optional<QColor> colour) { m_colours.push_back(colour); }
     void answerFont(std::optional<QFont> font) { m_fonts.push_back(std::move(font)); }
     void answerFolder(std::optional<QString> folder) { m_folders.push_back(std::move(folder)); }
+    void answerDailyTime(std::optional<DailyTimeChoice> choice) { m_dailyTimes.push_back(choice); }
 
     std::vector<Shown> shown;
     QStringList errors() const;
@@ -49,6 +51,7 @@ public:
     QColor lastColourInitial;
     QFont lastFontInitial;
     QString lastFolderInitial;
+    QTime lastDailyTimeCurrent;
     QString lastInputCaption, lastInputPrompt;
     int unscripted = 0;
     void clear() { shown.clear(); }
@@ -59,6 +62,7 @@ private:
     std::deque<std::optional<QColor>> m_colours;
     std::deque<std::optional<QFont>> m_fonts;
     std::deque<std::optional<QString>> m_folders;
+    std::deque<std::optional<DailyTimeChoice>> m_dailyTimes;
 };
 
 } // namespace qd
