@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -147,6 +148,8 @@ private slots:
     void fontChooser_data();
     void fontChooser();
     void boxWhileTheWindowIsHiddenIsCentred();
+    void dailyTimeChooser_data();
+    void dailyTimeChooser();
 
 private:
     QtPrompter m_prompter;
@@ -402,6 +405,61 @@ void TestQtPrompter::boxWhileTheWindowIsHiddenIsCentred()
     const QPoint off = frame.center() - area.center();
     QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2,
              qPrintable(QStringLiteral("the box's middle %1,%2 off the screen's").arg(off.x()).arg(off.y())));
+}
+
+void TestQtPrompter::dailyTimeChooser_data()
+{
+    QTest::addColumn<QTime>("current");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("offEnabled");
+    QTest::addColumn<QString>("got"); // "cancel", "off" or HH:mm
+    QTest::newRow("none set: typed, Enter") << QTime() << "07:30" << int(Answer::Enter) << QString() << false << "07:30";
+    QTest::newRow("the time set, OK") << QTime(8, 15) << QString() << int(Answer::Click) << "OK" << true << "08:15";
+    QTest::newRow("Turn off") << QTime(8, 15) << QString() << int(Answer::Click) << "Turn &off" << true << "off";
+    QTest::newRow("Escape") << QTime(8, 15) << "07:30" << int(Answer::Escape) << QString() << true << "cancel";
+    QTest::newRow("closed") << QTime() << QString() << int(Answer::Close) << QString() << false << "cancel";
+}
+
+void TestQtPrompter::dailyTimeChooser()
+{
+    QFETCH(QTime, current);
+    QFETCH(QString, typed);
+    QFETCH(int, how);
+    QFETCH(QString, button);
+    QFETCH(bool, offEnabled);
+    QFETCH(QString, got);
+    QString title, label, shownTime;
+    QStringList buttons;
+    bool focused = false, offOn = false;
+    WhenOpen<QDialog> watch([&](QDialog *box) {
+        title = box->windowTitle();
+        label = box->findChild<QLabel *>()->text();
+        auto *edit = box->findChild<QTimeEdit *>(QStringLiteral("DailyTime"));
+        shownTime = edit->text();
+        focused = edit->hasFocus();
+        for (QAbstractButton *b : buttonsLeftToRight(box))
+            buttons << b->text();
+        offOn = box->findChild<QPushButton *>(QStringLiteral("DailyOff"))->isEnabled();
+        if (!typed.isEmpty())
+            QTest::keyClicks(edit, typed);
+        answer(box, Answer(how), button);
+    });
+    const std::optional<qd::DailyTimeChoice> chosen = m_prompter.chooseDailyTime(current);
+    QVERIFY2(watch.opened(), "no chooser opened");
+    QVERIFY2(!watch.leftOpen(), "the answer did not close the chooser");
+    QCOMPARE(title, QStringLiteral("Daily reminder"));
+    QCOMPARE(label, QStringLiteral("Remind me each day &at:"));
+    QCOMPARE(shownTime, current.isValid() ? current.toString(QStringLiteral("HH:mm")) : QStringLiteral("09:00"));
+    QVERIFY(focused);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Cancel", "OK", "Turn &off"}));
+    QCOMPARE(offOn, offEnabled);
+    const QString result = !chosen ? QStringLiteral("cancel")
+                         : chosen->off ? QStringLiteral("off")
+                                       : chosen->at.toString(QStringLiteral("HH:mm"));
+    QCOMPARE(result, got);
 }
 
 QD_TEST_MAIN(QApplication, TestQtPrompter)
