@@ -40,3 +40,11 @@ PY
 
 peak=$(/usr/bin/time -v $run_quillday 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
 echo "peak memory of quillday /QNM: $peak KiB ($((peak / 1024)) MiB, goal <= 15 MiB)"
+
+# The login start that sends a notification in the window's place, against
+# the same quiet quit: bench/notify.sh, where its bus and service can run.
+if command -v dbus-daemon >/dev/null && /usr/bin/python3 -c 'import dbusmock' 2>/dev/null; then
+    "$(dirname "$0")/notify.sh" "$build" "$records"
+else
+    echo "note: no dbus-daemon or python3-dbusmock: the login start's notification is not measured" >&2
+fi

@@ -43,7 +43,7 @@ QString thisProgram()
 }
 
 // The login start's notification in the window's place (the preferences
-// ask for it): the day counted for /P once it is sent, then the wait; its
+// ask for it): the day counted for /P while it is sent, then the wait; its
 // action opens the window on the same folder. Nothing when it could not be
 // sent: the window opens instead, so that the day is seen all the same.
 std::optional<int> notifyInPlaceOfWindow(const qd::LoginStartPlan &plan, const QString &dir, QDate today,
@@ -51,10 +51,11 @@ std::optional<int> notifyInPlaceOfWindow(const qd::LoginStartPlan &plan, const Q
 {
     bool sent = false;
     int code = 0;
+    qd::LoginStartCount count(dir, QDateTime::currentDateTime(), forms);
     const auto counted = [&] {
         sent = true;
         try {
-            qd::countLoginStart(dir, QDateTime::currentDateTime(), forms);
+            count.finish();
         } catch (const QuilldayError &e) {
             std::fprintf(stderr, "quillday: %s\n", qPrintable(e.text()));
             code = 1;
@@ -67,6 +68,12 @@ std::optional<int> notifyInPlaceOfWindow(const qd::LoginStartPlan &plan, const Q
     } catch (const QuilldayError &e) {
         if (sent) {
             std::fprintf(stderr, "quillday: %s\n", qPrintable(e.text()));
+            return 1;
+        }
+        try {
+            count.undo();
+        } catch (const QuilldayError &undone) {
+            std::fprintf(stderr, "quillday: %s\nquillday: %s\n", qPrintable(e.text()), qPrintable(undone.text()));
             return 1;
         }
         std::fprintf(stderr, "quillday: %s; the window opens instead\n", qPrintable(e.text()));

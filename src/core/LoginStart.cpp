@@ -6,12 +6,11 @@
 #include "InstanceLock.h"
 #include "Preferences.h"
 #include "PrefsFile.h"
+#include "SaveFile.h"
 #include "StartupSequence.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
-
-#include <optional>
 
 namespace qd {
 
@@ -59,23 +58,25 @@ public:
         // is in error; otherwise /QNM needs only to know whether one record
         // falls on today or gives notice.
         const bool byP = m_options.endStart(true, m_forms.dateText(m_today), m_prefs.passiveDate);
-        const Evaluation ev = evaluateFile(m_paths.messages(), m_today, m_forms, Listing::None, byP ? -1 : 1);
+        // A notification needs every text due, in the same one reading.
+        const bool all = byP || m_prefs.loginShows != LoginShows::Window;
+        Evaluation ev = evaluateFile(m_paths.messages(), m_today, m_forms, Listing::None, all ? -1 : 1);
         if (ev.error)
             throw QuilldayError(*ev.error);
-        return somethingToShow(ev);
+        const bool something = somethingToShow(ev);
+        // What --notify sends: the day's messages, then its notices.
+        m_due = std::move(ev.matches);
+        for (const Notice &notice : ev.notices)
+            m_due << noticeLine(notice);
+        return something;
     }
     QString passiveDate() const override { return m_prefs.passiveDate; }
 
     LoginShows loginShows() const { return m_prefs.loginShows; }
-    // Every text that falls on today, in file order; nothing when a record
-    // is in error: the window shows that.
-    std::optional<QStringList> dueTexts() const
-    {
-        Evaluation ev = evaluateFile(m_paths.messages(), m_today, m_forms, Listing::None);
-        if (ev.error)
-            return std::nullopt;
-        return std::move(ev.matches);
-    }
+    // Once the command line is decided: every text that falls on today, in
+    // file order, then today's notices, when the preferences ask for a
+    // notification.
+    QStringList takeDueTexts() { return std::move(m_due); }
 
 private:
     DataPaths m_paths;
@@ -83,6 +84,7 @@ private:
     const DateForms &m_forms;
     QDate m_today;
     PrefsState m_prefs;
+    QStringList m_due;
 };
 
 } // namespace
@@ -111,27 +113,66 @@ LoginStartPlan planLoginStart(const QString &dir, const StartOptions &options, c
             return {Shows::Nothing, {}};
         if (dryRun.loginShows() == LoginShows::Window)
             return {};
-        std::optional<QStringList> due = dryRun.dueTexts();
-        // Nothing due, or a record to tell of: the window, as always.
-        if (!due || due->isEmpty())
+        QStringList due = dryRun.takeDueTexts();
+        // Nothing due: the window, as always (a record in error went there
+        // already: the window tells of it).
+        if (due.isEmpty())
             return {};
         return {dryRun.loginShows() == LoginShows::Both ? Shows::WindowAndNotification : Shows::Notification,
-                std::move(*due)};
+                std::move(due)};
     } catch (const QuilldayError &) {
         return {};
     }
 }
 
-void countLoginStart(const QString &dir, const QDateTime &now, const DateForms &forms)
+bool countLoginStart(const QString &dir, const QDateTime &now, const DateForms &forms)
 {
-    DataFolderLock lock(dir);
-    // A window that started meanwhile holds the folder and counts at its quit.
-    if (lock.take() == InstanceLock::HeldByAnother)
-        return;
+    // A window that started meanwhile counts the day at its quit, from the
+    // file as it read it; a write here would change nothing it keeps.
+    if (dataFolderInUse(dir))
+        return false;
     Preferences prefs(DataPaths{dir}.prefs());
     PrefsState state;
     prefs.read(state);
     prefs.write(state, now, forms);
+    return true;
+}
+
+LoginStartCount::LoginStartCount(const QString &dir, const QDateTime &now, const DateForms &forms)
+    : m_path(DataPaths{dir}.prefs())
+{
+    // What undo() puts back; a file that cannot be read is not counted.
+    try {
+        m_before = readFileBytes(m_path);
+    } catch (const QuilldayError &) {
+        return;
+    }
+    m_count = std::async(std::launch::async, [dir, now, forms] { return countLoginStart(dir, now, forms); });
+}
+
+LoginStartCount::~LoginStartCount()
+{
+    if (m_count.valid())
+        m_count.wait();
+}
+
+void LoginStartCount::finish()
+{
+    if (!m_count.valid())
+        return;
+    m_written = m_count.get();
+}
+
+void LoginStartCount::undo()
+{
+    try {
+        finish();
+    } catch (const QuilldayError &) {
+        // Not counted: the file is as it was.
+    }
+    if (m_written)
+        saveFile(m_path, m_before);
+    m_written = false;
 }
 
 } // namespace qd

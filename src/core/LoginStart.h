@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+
 namespace qd {
 
 // True when a start with these options in the data folder dir would end by
@@ -30,7 +32,7 @@ bool loginStartEnds(const QString &dir, const StartOptions &options, const QDate
 struct LoginStartPlan {
     enum class Shows { Nothing, Window, Notification, WindowAndNotification };
     Shows shows = Shows::Window;
-    QStringList dueTexts; // today's texts, for the notification
+    QStringList dueTexts; // today's texts and notices, for the notification
 };
 LoginStartPlan planLoginStart(const QString &dir, const StartOptions &options, const QDateTime &now,
                               const DateForms &forms);
@@ -39,8 +41,36 @@ LoginStartPlan planLoginStart(const QString &dir, const StartOptions &options, c
 // /P: the preferences file is written as a quit of the window that changed
 // nothing writes it, with this run's counter, the moment now and today's
 // date, every setting as the file holds it. Not while a Quillday holds the
-// folder: its own quit counts then. Throws QuilldayError when the file
+// folder: its own quit counts then. (The window's lock is not taken: the
+// file is replaced whole, and a window that starts meanwhile writes its own
+// at its quit.) Throws QuilldayError when the file
 // cannot be read or written.
-void countLoginStart(const QString &dir, const QDateTime &now, const DateForms &forms);
+// Returns whether it wrote the file.
+bool countLoginStart(const QString &dir, const QDateTime &now, const DateForms &forms);
+
+// countLoginStart on a thread of its own, begun at once, beside the send of
+// the notification: the login start then takes hardly longer than
+// `--notify`. Should the notification not go out after all, undo() puts the
+// file back as it was, so that the window's start that follows in its place
+// is not ended by /P.
+class LoginStartCount {
+public:
+    LoginStartCount(const QString &dir, const QDateTime &now, const DateForms &forms);
+    ~LoginStartCount();
+    LoginStartCount(const LoginStartCount &) = delete;
+    LoginStartCount &operator=(const LoginStartCount &) = delete;
+
+    // Waits for the count; throws what it threw (once).
+    void finish();
+    // Waits for the count and puts back the file it replaced. Throws
+    // QuilldayError when that cannot be written.
+    void undo();
+
+private:
+    QString m_path;
+    QByteArray m_before;
+    std::future<bool> m_count;
+    bool m_written = false;
+};
 
 } // namespace qd
