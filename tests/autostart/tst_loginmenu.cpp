@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "AppId.h"
 #include "DataFiles.h"
+#include "PageMenu.h"
 #include "Isolation.h"
 
 #include <QAction>
@@ -24,19 +25,6 @@ namespace {
 QString entryOf(const AppFixture &fx)
 {
     return QDir(fx.dir.path()).filePath(QStringLiteral("config/autostart/") + AppId + QStringLiteral(".desktop"));
-}
-
-// Opens the page control's menu with the right mouse button on the tabs:
-// the context menu event the platform sends for it.
-QMenu *openPageMenu(MainWindow &mf)
-{
-    QTabBar *tabs = control<QTabWidget>(mf, "Page")->tabBar();
-    const QPoint at = tabs->tabRect(0).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
-    QApplication::sendEvent(tabs, &event);
-    if (!QTest::qWaitFor([&] { return control<QMenu>(mf, "QPrefsMen")->isVisible(); }))
-        qWarning("the page menu did not open");
-    return control<QMenu>(mf, "QPrefsMen");
 }
 
 void clickItem(QMenu *menu, QAction *item)

@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 #include "AppId.h"
 #include "DataFiles.h"
+#include "PageMenu.h"
 #include "TestMain.h"
 
 #include <QAction>
@@ -23,18 +24,6 @@ using namespace qd::testing;
 namespace {
 
 const QString TimerName = AppId + QStringLiteral("-daily.timer");
-
-// Opens the page control's menu with the right mouse button on the tabs.
-QMenu *openPageMenu(MainWindow &mf)
-{
-    QTabBar *tabs = control<QTabWidget>(mf, "Page")->tabBar();
-    const QPoint at = tabs->tabRect(0).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
-    QApplication::sendEvent(tabs, &event);
-    if (!QTest::qWaitFor([&] { return control<QMenu>(mf, "QPrefsMen")->isVisible(); }))
-        qWarning("the page menu did not open");
-    return control<QMenu>(mf, "QPrefsMen");
-}
 
 // Keys to the menu that is open now (the submenu once it opened).
 void press(Qt::Key key, int times = 1)
