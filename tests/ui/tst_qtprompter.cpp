@@ -438,7 +438,8 @@ void TestQtPrompter::dailyTimeChooser()
         label = box->findChild<QLabel *>()->text();
         auto *edit = box->findChild<QTimeEdit *>(QStringLiteral("DailyTime"));
         shownTime = edit->text();
-        focused = edit->hasFocus();
+        // The time takes the keys first (the focus once the chooser is active).
+        focused = box->focusWidget() == edit;
         for (QAbstractButton *b : buttonsLeftToRight(box))
             buttons << b->text();
         offOn = box->findChild<QPushButton *>(QStringLiteral("DailyOff"))->isEnabled();
