@@ -38,6 +38,9 @@ QString callOf(const QString &summary, const QString &body, bool withAction)
              Hints);
 }
 
+// Records on dates given by their number of days from today.
+using DatedRecords = QList<QPair<int, QByteArray>>;
+
 // A preferences file as a quit writes it, run 6 quit on 01/01/2000, with
 // the login choice at its end (none: the window).
 QByteArray prefsFile(const QByteArray &choice)
@@ -61,6 +64,8 @@ private slots:
     void eachChoice_data();
     void eachChoice();
     void notificationAloneCountsAsTheDaysStart();
+    void noticesAreNotified_data();
+    void noticesAreNotified();
     void notificationsActionOpensTheWindow();
     void withoutAServiceTheWindowOpens();
 
@@ -248,6 +253,48 @@ void TestLoginNotify::notificationAloneCountsAsTheDaysStart()
     QCOMPARE(readFile(dataFile("QDJFile.Txt")), defaultJotterFile());
     QCOMPARE(readFile(dataFile("QDSFile.Txt")), defaultSchemeFile());
     QCOMPARE(locks(), QStringList());
+}
+
+void TestLoginNotify::noticesAreNotified_data()
+{
+    QTest::addColumn<DatedRecords>("records");
+    QTest::addColumn<QString>("call");
+    // Nothing falls on today, yet /QNM does not end the start: the notice is
+    // something to show, and it is what is sent.
+    QTest::newRow("a notice alone") << DatedRecords{{3, "Dentist & <b>Jo</b>" + Sep + "notice=3"},
+                                                                     {5, "too far" + Sep + "notice=2"}}
+                                    << callOf("1 message for today", "in 3 days: Dentist &amp; &lt;b&gt;Jo&lt;/b&gt;", true);
+    // As --notify sends them: the day's own texts, then its notices.
+    QTest::newRow("the day's messages, then its notices")
+        << DatedRecords{{1, "Car" + Sep + "notice=1"}, {0, "Dentist at 3"}}
+        << callOf("2 messages for today", "Dentist at 3\ntomorrow: Car", true);
+}
+
+void TestLoginNotify::noticesAreNotified()
+{
+    QFETCH(DatedRecords, records);
+    QFETCH(QString, call);
+    START_SERVICE(); // shows no actions: the program ends once it is sent
+    ShellResult r;
+    QStringList calls;
+    const QDate today = onOneDay([&](QDate day) {
+        QList<QByteArray> lines;
+        for (const auto &[days, text] : records)
+            lines << record("N" + day.addDays(days).toString(QStringLiteral("dd/MM/yyyy")).toLatin1(), text);
+        writeMessages(dataDir(), lines);
+        writeFile(dataFile("QDPFile.Txt"), prefsFile("Notification"));
+        writeFile(dataFile("QDJFile.Txt"), defaultJotterFile());
+        writeFile(dataFile("QDSFile.Txt"), defaultSchemeFile());
+        const qsizetype sentBefore = m_service->notifyCalls().size();
+        r = atLogin()({"/P", "/QNM"});
+        calls = m_service->notifyCalls().mid(sentBefore);
+    });
+    QVERIFY(today.isValid());
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(calls, QStringList{call});
+    // Counted as the day's start, as for the day's own messages.
+    QVERIFY(readFile(dataFile("QDPFile.Txt")).contains("RunTimes\r\n7\r\n"));
 }
 
 void TestLoginNotify::notificationsActionOpensTheWindow()
