@@ -72,7 +72,7 @@ private:
     void chooseDailyReminder(MainWindow &mf)
     {
         openPageMenu(mf);
-        press(Qt::Key_Down, 5);
+        press(Qt::Key_Down, 6);
         QCOMPARE(control<QMenu>(mf, "QPrefsMen")->activeAction(), control<QAction>(mf, "DailyReminder"));
         press(Qt::Key_Return);
         QTRY_VERIFY(!control<QMenu>(mf, "QPrefsMen")->isVisible());
@@ -107,7 +107,8 @@ void TestReminderMenu::itemsBesideStartAtLogin()
     fx.putFile("QDPFile.Txt", prefsWith(choice));
     MainWindow &mf = fx.start();
     QCOMPARE(itemsOf(control<QMenu>(mf, "QPrefsMen")),
-             (QStringList{"Jotter", "Clock", "Start at login", "At login show", "Remind me each day at\u2026", "-", "Quit"}));
+             (QStringList{"Jotter", "Clock", "Start at login", "Data folder…", "At login show",
+                          "Remind me each day at\u2026", "-", "Quit"}));
     QCOMPARE(itemsOf(control<QMenu>(mf, "LoginShowsMen")), ticked);
 }
 
@@ -133,7 +134,7 @@ void TestReminderMenu::loginChoiceByKeys()
     QVERIFY(QTest::qWaitForWindowExposed(&mf));
 
     openPageMenu(mf);
-    press(Qt::Key_Down, 4);
+    press(Qt::Key_Down, 5);
     QCOMPARE(control<QMenu>(mf, "QPrefsMen")->activeAction(), control<QMenu>(mf, "LoginShowsMen")->menuAction());
     press(Qt::Key_Right);
     QTRY_VERIFY(control<QMenu>(mf, "LoginShowsMen")->isVisible());
