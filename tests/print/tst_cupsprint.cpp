@@ -498,10 +498,20 @@ void TestCupsPrint::quitWhileTheJobWaits()
     QVERIFY2(hold.code == 0, qPrintable(hold.out));
 
     AppFixture fx;
-    QtPrintSeam printer(5s);
+    // The window follows the job long enough for the test to see it queued
+    // on a slow machine; once it has quit, the follow runs out unseen.
+    QtPrintSeam printer(std::chrono::milliseconds(patience(10s)));
     fx.printer = &printer;
     MainWindow &mf = fx.start();
+    // Escape is a shortcut of the window, which keys reach only once it is
+    // the active window; until then the key goes to the jotter and nothing
+    // quits. The window gets active through the event loop: wait for it
+    // here, not in the loop that follows the job, where the first look at
+    // the queue may come before it.
     mf.show();
+    mf.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mf, patience(10s)));
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &mf, patience(10s));
     const QByteArray prefsBefore = fx.file(PrefFileName);
     QTimer poll;
     onceQueued(poll, [&] { QTest::keyClick(control<QPlainTextEdit>(mf, "TMMem"), Qt::Key_Escape); });
