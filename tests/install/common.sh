@@ -55,6 +55,13 @@ build_package() {
   [ -f "$deb" ] || { ls -R "$out" >&2; echo "FAIL: no $deb" >&2; exit 1; }
 }
 
+# built_package OUT VERSION: sets deb to the package that package_build.sh
+# made in OUT; a missing one ends the check.
+built_package() {
+  deb=$1/deb/quillday_${2}_$(dpkg --print-architecture).deb
+  [ -f "$deb" ] || { echo "FAIL: no $deb (the test package_build makes it)" >&2; exit 1; }
+}
+
 # compare_lists WHAT EXPECTED ACTUAL: fails with the difference.
 compare_lists() {
   local what=$1 diff

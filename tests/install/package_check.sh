@@ -1,25 +1,24 @@
 #!/usr/bin/env bash
-# cpack -G DEB on the build: the package holds exactly the installed files
+# cpack -G DEB on the build (package_build.sh, in OUT): the package holds exactly the installed files
 # under /usr, owned by root, with a stripped program, and no maintainer
 # scripts; it depends on the libraries the program and its windows link
 # (libcups among them) and on the fonts it needs, and recommends
 # QUILLDAY_RECOMMENDED_PACKAGES; its maintainer is a name with an address.
-#   package_check.sh CPACK BUILD_DIR APP_ID VERSION PACKAGE...
+#   package_check.sh OUT APP_ID VERSION PACKAGE...
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 
-cpack=${1:?usage: package_check.sh CPACK BUILD_DIR APP_ID VERSION PACKAGE...}
-build=${2:?}
-id=${3:?}
-version=${4:?}
-shift 4
+out=${1:?usage: package_check.sh OUT APP_ID VERSION PACKAGE...}
+id=${2:?}
+version=${3:?}
+shift 3
 named=("$@")
 need_tools dpkg-deb dpkg-shlibdeps dpkg file
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-build_package "$cpack" "$build" "$version" "$tmp/out"
+built_package "$out" "$version"
 arch=$(dpkg --print-architecture)
 
 field() { dpkg-deb --field "$deb" "$1"; }
