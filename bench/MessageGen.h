@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Realistic message files for the benchmarks, with the same rules written
 // for remind so the two programs can be timed on equal work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole calendar refresh of the main window (re-read, re-evaluate, refresh
 // the message list and the day's texts) on the offscreen platform.
 #include "AppFixture.h"

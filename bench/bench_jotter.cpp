@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Large jotter files of every shape: the start-up until the window is shown
 // and painted, typing and caret keys in the largest line, the quit's save,
 // and how soon the real program acts on the end-of-session signal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and evaluating the message file inside a running process.
 #include "DateForms.h"
 #include "Evaluate.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by startup.sh and shell.sh, with their arguments [BUILD_DIR]
 # [RECORDS]: the program and the message generator of that build, need TOOL...
 # to end the run when a tool is missing, a work folder with an empty data

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the file readers and conversions for a set time per target.
 #   bench/fuzz.sh BUILD [SECONDS] [--keep] [TARGET...]
 # Builds the targets with clang and the sanitizers into BUILD/fuzz (the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a generated message file and its remind twin:
 //   quillday_genmessages N DATE(yyyy-MM-dd) QUILLDAY_FILE REMIND_FILE [--quiet] [--extras=PERCENT]
 #include "MessageGen.h"

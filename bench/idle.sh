@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The cost of the window while nothing happens: each program given is started
 # on a data folder of its own (RECORDS generated messages) under Xvfb and
 # openbox, its window shown, then left alone for SECONDS (default 60). Prints

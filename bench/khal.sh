@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # khal, a calendar program, reading Quillday's export: `khal import` of an
 # export of RECORDS messages (default 1,000) into an empty calendar, the size
 # of khal's database after it (goals: under 2 s, under 5 MB), and a month of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A message file of one long line, whole process: `quillday --list DATE` and
 # the login start `quillday /QNM` on a file that is a single record of 5, 10
 # and 20 MB (nothing due), beside a file of the same size in normal lines.

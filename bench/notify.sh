@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The notification's start: `quillday --notify` on 65,535 messages with one
 # due today, sent to python3-dbusmock's notification service on a private
 # session bus (a service without actions, so the program ends once it has

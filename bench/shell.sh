@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The shell's commands at RECORDS messages, whole process, side by side with
 # remind on the same rules: `quillday --list DATE` against
 # `remind -q -r FILE DATE`, `quillday --upcoming 30` against remind's month

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process start-up: `quillday /QNM` on a day with nothing due, side by
 # side with `remind -q -r FILE DATE` on the same rules, and the peak memory of
 # quillday. Needs hyperfine and remind (apt-get install hyperfine remind);

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The normal start with something due: the time from starting quillday
 with /P /QNM to its main window being mapped on a real X server (Xvfb), for
 one or more builds side by side, alternating, in one run.

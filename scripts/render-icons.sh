@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the PNG application icons from data/icons/quillday.svg. The PNGs
 # are kept in the repository, so building needs no SVG renderer; run this
 # after changing the SVG and commit the result.

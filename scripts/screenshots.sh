@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's pictures again: the program on a private Xvfb display
 # under openbox, with a sample data folder, driven by real key presses
 # (xdotool) and photographed with ImageMagick's import. Writes docs/*.png.

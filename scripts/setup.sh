@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Quillday needs on Debian or
 # Ubuntu, when it is missing. Uses sudo when not run as root.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set up, build and run every test. On a slow machine, stretch every wait of
 # the tests and CTest's limits: QUILLDAY_TEST_TIME_FACTOR=3 scripts/test.sh
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether the window can have a display, asked before the window module is
 // loaded: where none can be opened, Qt would end the start with SIGABRT and

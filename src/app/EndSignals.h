@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The end of the session (SIGTERM), a closed terminal (SIGHUP) or Ctrl-C
 // (SIGINT) ask Quillday to end the way the user's own quit does, so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `quillday --notify` and `quillday --daily` for the program: the
 // notification module loaded and run, and the window started in the

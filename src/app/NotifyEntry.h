@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entries of the notification module (NotifyMain.cpp): the day's
 // desktop notification and the daily reminder's command, which need Qt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notification module: the desktop notification of a day and the daily
 // reminder's systemd units, with Qt D-Bus, loaded by the program only for
 // the commands that need them (see NotifyEntry.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's modules: the windows and the notifications each in a shared
 // module of their own, loaded only by the starts that need them, so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entry of the window module. The program (main.cpp) needs only Qt Core;
 // the module holds the windows and everything they link, and is loaded only

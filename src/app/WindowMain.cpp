@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows of Quillday: everything a start with a window needs, loaded
 // by the program only when it shows one (see main.cpp).
 #include "AppId.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quillday: a small desktop reminder. The program itself needs Qt Core only:
 // what ends at once (the shell's commands, the login start with nothing to
 // show) ends here, the windows are loaded only when one is to show, and the

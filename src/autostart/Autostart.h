@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting Quillday at login: an XDG autostart entry that runs the installed
 // program with /P /QNM, so that it shows itself only on the first start of a

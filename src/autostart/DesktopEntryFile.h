@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A desktop entry file as its lines, each kept byte for byte, so that
 // changing one key leaves every other line (comments, translations, other

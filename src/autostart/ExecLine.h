@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Exec value of the autostart entry: the program's path quoted as
 // desktop entries require, and an existing value turned into one that

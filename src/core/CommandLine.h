@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two options of a start, read once from its arguments; the session's
 // start-up and the login start's dry run both decide with this value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Data folder...": the user picks the folder Quillday keeps its files in
 // from now on, for instance one a sync tool keeps in step between machines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What falls on the calendar's date, as the last reading of the message file
 // gave it: the file's lines as read and their evaluation for that date. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Watches the data files and their folder for changes another program makes
 // (written in place, or replaced by a rename as editors and sync tools do;

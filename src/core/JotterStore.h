@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The jotter file as the program keeps it: the text as read, and whether this
 // run has read it. While the program runs the text lives in the jotter box.

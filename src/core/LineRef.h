@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line an edit acts on, as it stood when the edit began: its place and
 // its bytes. The list may be read again before the edit is saved (another

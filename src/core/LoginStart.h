@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The login start (/P /QNM) decided before any widget exists. Quillday is
 // started at every login; on most days it then quits at once. When the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message file as the program keeps it: every line of the file as read,
 // and whether this run has read it completely. Every edit writes the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preferences file as the program keeps it: the settings as last read,
 // among them the run counter (RunTimes) and the date of the last normal quit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // After an edit, the new list is saved at once. When the save fails the old
 // file is still whole on disk, so the list in memory goes back to it as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message dialog's options, without the widgets: which of them a rule's
 // kind takes, why OK refuses a choice of them, and the record OK writes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scheme file as the program keeps it: every line as read (SListI), the
 // file's bytes as read or last saved, and whether this run has read it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program does, for one data folder, with no widget and no clock:
 // the four files as this run keeps them (all their reads and writes go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a session tells the windows that show it. Each call comes when the
 // session's state has changed, in the order of the steps that changed it, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The start-up sequence: its steps in their order, run by one function over
 // a small interface that says how each step reads. The session's own run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message dialog's title bar: its caption and nothing else. A window
 // manager keeps buttons of its own on every window it decorates, whatever the

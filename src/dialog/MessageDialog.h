@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message dialog (AF): one new message, or a change of one. It shows what
 // the session's edit opens on (a DialogFill) and hands the user's choices

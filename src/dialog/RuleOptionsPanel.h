@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The part of the message dialog below its controls, shown by its More
 // button: the options of the richer rules (the week of the month, a repeat

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The jotter file. Its text is lines divided by CR LF; the load keeps only
 // the non-empty lines, each with its CR LF, and the save writes the text as

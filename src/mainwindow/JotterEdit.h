@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The jotter's text box `Jot`. What sets it apart from a plain text box:
 // - Nothing the jotter file cannot hold gets in. A typed key, an input

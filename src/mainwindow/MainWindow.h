@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window (MF): a view of the session. What the program does lives
 // in the session (src/core, Qt Core only); a handler gathers input from the

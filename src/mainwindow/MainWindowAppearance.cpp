@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font and colours, and UDAll (spreadAppearance), which spreads them to the
 // other controls.
 #include "MainWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Start at login" in the page control's popup menu: an XDG autostart entry
 // that starts the program with /P /QNM at every login.
 #include "MainWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calendar panel of the Today page: the refresh after every move of its
 // date, and the Today and Date>> buttons. The session holds the date; the
 // calendar shows it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock tick: time, weekday and date, the title, the window height and
 // the Remove/Change buttons, once a second.
 #include "MainWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Add/Remove page: Add, Change, Remove and the key to the dates. The
 // session holds the edit in progress; the dialog shows it.
 #include "MainWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Data folder..." in the page control's popup menu: the user picks the folder
 // Quillday keeps its files in from now on (a synced one, for instance). The
 // window saves what it holds first, as at the quit, so that the files copied

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window follows its files while other programs change them (an editor,
 // a sync tool, the shell's commands): the session reads them again and the
 // window shows what it tells, the message list keeping its place. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Information page: the about scroller and the fixed texts.
 #include "MainWindow.h"
 

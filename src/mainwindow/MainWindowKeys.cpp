@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own keys, as shortcuts of the window: they act wherever its
 // focus is, the jotter and the Information page's own pages included, and
 // only while it is the active window (a box or an open menu keeps them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls, at the places and sizes of the layout.
 #include "MainWindow.h"
 

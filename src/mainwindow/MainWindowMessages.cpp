@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message lists as the window shows them: the day's messages on the
 // Today page and every message on the Add/Remove page, as the session read
 // them last.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences, the jotter and the schemes as the window shows them, and
 // the scheme commands. The session reads and writes the files.
 #include "MainWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printout of the day's messages.
 #include "MainWindow.h"
 

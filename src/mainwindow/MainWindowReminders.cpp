@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reminders without the window, in the page control's popup menu beside
 // "Start at login": "At login show" (what the login start shows when
 // something is due, kept in the preferences file and stored at the quit

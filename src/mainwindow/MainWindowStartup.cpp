@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window bound to its session, its start-up, PrepExit (saveForQuit) and
 // the three ways to quit, and the wiring of the controls to their handlers.
 #include "MainWindow.h"

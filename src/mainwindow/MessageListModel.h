@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display lines of the Add/Remove page: the listed lines of the day the
 // session read last. Each line remembers the raw line of the message file it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list of the Add/Remove page. Its display lines flow in columns as wide
 // as the list, one column seen at a time. All lines are one height, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The vanity scroll text of the Information page (ScrMem).
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The daily reminder: "--daily HH:MM" writes the systemd user timer and
 // service (DailyUnits.h) and enables the timer; "--daily off" disables and

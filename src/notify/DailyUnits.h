@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The systemd user units of the daily reminder: a timer that fires at the
 // chosen time each day, also at wake-up after a time missed while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the desktop notification of a day says: its summary, body, actions
 // and hints, made from the texts of the messages that fall on the day. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sending a notification to the desktop's notification service
 // (org.freedesktop.Notifications on the session bus) and waiting while it

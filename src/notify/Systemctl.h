@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running systemctl, the user manager's command: the one seam between the
 // daily reminder and systemd, so that a test can answer in its place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The six appearance values as the files store them: a font (name and size)
 // and four colour values. A negative colour names a system colour and is kept

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colour values of the files: a non-negative value is red in the low byte,
 // green in the second, blue in the third; a negative one names a system

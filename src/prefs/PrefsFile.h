@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preferences file: flag keys alone on their line, value keys followed by
 // one value line. Keys match in any letter case (ASCII letters only).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scheme file: one named appearance per separated line,
 // name, font name, size, font, page, form and jotter colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What `quillday --add RULE TEXT` adds, as the message dialog's choices: the
 // RULE is a date (any DATE form: one date), "daily", a weekday name (every

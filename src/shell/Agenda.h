@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The days --list and --upcoming print, for scripts and status bars: one
 // JSON document or tab-separated values, each message with its text as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dates and names the shell's commands take: a DATE is yyyy-MM-dd, the
 // date text the window shows, or a date relative to today (today, tomorrow,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where `--export-ics FILE` writes. A regular file, or a name where nothing
 // is yet, is replaced whole through qd::saveFile; anything else the name

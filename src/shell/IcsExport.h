@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The messages as an iCalendar file (RFC 5545): one all-day event per message
 // that falls on at least one date, repeating exactly on the dates the

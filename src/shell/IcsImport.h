@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // iCalendar events (RFC 5545) as message records: each event that one of
 // Quillday's rules expresses becomes the record the message dialog writes

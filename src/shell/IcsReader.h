@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small reader of iCalendar files (RFC 5545) for the import: content lines
 // unfolded, each with its name, parameters and value, grouped into their

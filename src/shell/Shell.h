@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Quillday's commands from the shell: they read the message file at most,
 // never write or create a file in the data folder (but --merge, which adds

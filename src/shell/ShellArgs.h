@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shell's command line. The first argument that names a command decides;
 // before it, slash and single-dash arguments and plain words belong to the

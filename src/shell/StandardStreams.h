@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process's standard output and error as the commands write them:
 // UTF-8 text streams straight onto the descriptors (the text stream keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sync file: an iCalendar file kept as the image of the message file in
 // both directions, for a tool such as vdirsyncer to keep in step with a

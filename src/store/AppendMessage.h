@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A message added to the message file from outside the window (the shell's
 // --add), the way the dialog's OK adds one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data files are single-byte Windows-1252 text. Every byte value maps to
 // one character and back, so a file read and written again is byte-identical.

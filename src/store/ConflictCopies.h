@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The second versions that sync tools leave beside a file when two machines
 // changed it at once, and their merge into the file. Beside QDMFile.Txt:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How dates, times and names are written for one locale. Date text is the
 // locale's short numeric date form with a four-digit year; it is what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one error type. Anything that goes wrong while an event is
 // handled is raised as a QuilldayError carrying the text the user will see;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which messages fall on a date, which give notice of a later date, and how
 // each is listed.

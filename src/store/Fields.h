@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Separated lines: fields divided by one separator character, numbered from 1.
 #include <QString>

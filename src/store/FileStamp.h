@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What this run last read or wrote of a file, so that a save can tell whether
 // anyone else changed it since: its bytes, its size, its modification time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One Quillday at a time on a data folder, on each machine: a second one
 // would write its own, older copy of the files over the first one's changes

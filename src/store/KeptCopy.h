@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file that this run writes only at the quit (the preferences, the jotter)
 // and that another program changed meanwhile: this run's version is written,

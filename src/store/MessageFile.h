@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message file: one record per line (Rule.h says what a record means).
 #include "FileStamp.h"

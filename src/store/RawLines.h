@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines of a data file kept as the file's own bytes, with where each line
 // starts and ends. A file of 65,535 messages is then one block of memory

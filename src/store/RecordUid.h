@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A message's identity in the calendars it is synced with: a field after the
 // text, "uid=VALUE", in any letter case, which no rule reads (RuleExtras.h

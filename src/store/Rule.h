@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a message record means. A record is "<kind><parameter>" FieldSep
 // "<text>" [FieldSep ...]; its rule (the kind and what the parameter says) is

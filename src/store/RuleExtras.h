@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The richer rules: what a message record says beyond its kind and
 // parameter, in fields after its text. Each such field is "tag=value", in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text files of the program: a CR ends a line and one LF right after it
 // belongs to that line end; a lone LF is an ordinary character; Ctrl-Z ends

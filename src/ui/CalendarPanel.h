@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The calendar panel of both windows: the month calendar, the date as text,
 // "Go to month" and "Go to year" with their step buttons, and on the Today

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The default CUPS queue, reached through libcups: its page, handing it a
 // PDF document, and asking how the job is getting on. Every call blocks until

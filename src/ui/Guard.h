@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every event handler runs inside guarded(): an error raised anywhere in it
 // is shown in the error box and never crosses Qt's event dispatch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The month calendar of both windows. It always holds a real date and keeps
 // these rules: setting Day, Month or Year ignores a value below 1, a month

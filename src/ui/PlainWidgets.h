@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small builders for the fixed-position layout of both windows. Every label
 // shows plain text: texts from files or the user are never read as markup.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The default printer, behind a small interface so that tests can record the
 // pages instead of printing them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the windows ask of the outside world, behind small interfaces so that
 // tests can set the time and script the user's answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A colour value of the files as the running style shows it, and a colour
 // chosen on screen as the value the files store.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font and colours on the Preferences page, "&Reset" and UDAll, driven
 // through the buttons with scripted chooser answers, and the real font
 // chooser answered at once.

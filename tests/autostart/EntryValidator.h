@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // desktop-file-validate, the desktop's own reader of entries, on the
 // autostart entries the tests write. Qt Core and Qt Test only.

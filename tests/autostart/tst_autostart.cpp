@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting at login: the shell command "--autostart on|off|status" on a
 // temporary XDG_CONFIG_HOME, the entry it writes checked by
 // desktop-file-validate, entries the desktop turned off, folders and files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "--autostart on|off|status" as a user runs it: the real program on a
 // temporary XDG_CONFIG_HOME. A user's own entry keeps its keys, comments and
 // groups; a symlinked entry is replaced, never written through; entries

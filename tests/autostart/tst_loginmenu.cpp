@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Start at login" in the page control's popup menu, used as a user does:
 // the right mouse button on the tabs, a click on the item. The entry it
 // writes and removes, the tick that follows the entry on disk, and a

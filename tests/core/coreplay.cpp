@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session alone, as the login start and the shell use it: no
 // application object, no widget. Runs the start-up sequence on a data folder for today,
 // evaluates the messages for each further date given, then quits as the user

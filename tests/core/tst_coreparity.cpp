@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core alone and the window agree: the same data folder, started for the
 // same day, evaluated for the same dates and quit, lists the same messages
 // and leaves the same files, byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Data folder...": a folder that holds Quillday's files is used as it is,
 // one without them gets the four files copied first, the old folder keeps
 // every file, and the choice is what every later start takes.

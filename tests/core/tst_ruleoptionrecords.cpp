@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record the message dialog writes for its options, and why it refuses
 // them, without a window: cases the dialog's controls do not reach (a kind
 // changed under options left as they were, fields that do not read, options

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session without any window: the start-up sequence and where it stops,
 // what it tells its listeners and in which order, the quit writing only what
 // was read, the command-line decision, the edit in progress (what Add and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session while another program changes its files: an edit made on the
 // file as it now is, or refused when its line is gone; the quit that leaves
 // the message and scheme files as the other program left them and keeps the

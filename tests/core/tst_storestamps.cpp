@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each of the four files as this run keeps it knows what it last read or
 // wrote of the file: after the read and after every save, its stamp is the
 // file's, and a change from outside shows against it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Change and Remove on the Add/Remove page, driven through the real list,
 // buttons and menu items; the message file's bytes are checked after each.
 #include "DialogDriver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message dialog as a user meets it: opened by Add, filled through its
 // calendar, buttons and text box, closed by OK, Cancel, Escape or the window
 // manager; the message file's bytes are checked after each.

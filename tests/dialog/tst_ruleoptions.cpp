@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message dialog's options as a user meets them, by keys alone: More
 // opens them below the dialog and Less closes them, Tab goes on into them and
 // round again, each rule is set with the keys and OK writes its record, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading lines through the byte table, evaluating without display texts and
 // reading a file block by block must each give exactly what the plain
 // converter, the full evaluation and the whole file's lines give.

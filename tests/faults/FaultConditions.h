@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conditions a fault test puts a data folder in: a disk with only so much
 // room left, the immutable flag (what chattr +i sets), a read-only folder.

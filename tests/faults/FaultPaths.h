@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user actions that write a data file, driven through the real widgets:
 // OK in the message dialog (adding and changing), Remove, adding and removing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and odd data files, loaded by the whole program and then quit
 // without an edit: no crash, the conversion errors the user must see, and no
 // line of the user's lost or changed by the quit. The message and scheme

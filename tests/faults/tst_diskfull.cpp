@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full disk under every action that writes a data file: OK in the message
 // dialog, Remove, adding a scheme and the quit. Each fails with the system's
 // reason, leaves the old file and the user's input as they were, and once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of the session with one file that cannot be written: every other
 // file is still saved, all failures are told in one box, and the program
 // stays for another try. (Escape and the Quit items keep stopping at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two writes the other fault tests leave out. A start with data files
 // missing on a full or read-only disk or folder: the reader that would create
 // a missing file fails with the system's reason, nothing is created, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every system call of a save, made to fail or to kill the program, one at a
 // time. The program runs as a child; when it is about to act, strace takes
 // hold of its main thread and fails (EIO, ENOSPC) or kills (SIGKILL) the n-th

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A start-up that fails part way: a stored value that does not convert, or a
 // data file that cannot be read. The error box shows, the window opens all
 // the same, and the quit writes back only the files that were read; every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data files that are no regular file: a FIFO in a file's place, a link to
 // /dev/zero, a folder. Each is reported as a file that cannot be read, before
 // a byte of it is read: nothing waits for a writer that never comes or reads

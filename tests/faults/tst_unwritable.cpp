@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A data file or folder that cannot be written, under every action that
 // writes: an immutable file, an immutable folder, a disk mounted read-only
 // and a folder without write permission for a normal user. Each action fails

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every fuzz target shares: the input as a file at one reused path in a
 // folder of this process, and a check that stops the run so that libFuzzer

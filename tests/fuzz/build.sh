@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang, AddressSanitizer, UndefinedBehaviorSanitizer
 # and libFuzzer into BUILD_DIR:  tests/fuzz/build.sh BUILD_DIR [TARGET...]
 # Exits 77 with "CANNOT RUN: ..." on stderr when clang or its fuzzer runtime

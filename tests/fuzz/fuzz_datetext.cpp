@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Date text in the short date forms of every locale Qt knows: a date written
 // reads back as the same date, any text either reads as a date that writes
 // and reads back the same or raises the conversion error, and what is written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GetField against the plain reading of a separated line: 99 field texts,
 // the separator moves on to the next one, every other character is appended.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Integer text against a plain reading of its rule: leading blanks (code 32
 // only), then a sign and decimal digits in the signed 32-bit range, or "$"
 // and one to eight hex digits taken as a 32-bit pattern, and nothing after.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The jotter file: a load keeps the non-empty lines, each with CR LF; a save
 // and a load of that text give the same text back.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message file: the raw lines read by path are the text-file lines; an
 // unchanged list is written back as the file's very bytes, a rebuilt one as
 // its lines with CR LF and whatever followed a Ctrl-Z, and both read again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences file: reading any file either applies it or stops with the
 // integer conversion error; what was read and written at quit reads back as
 // the same settings, and writing those again gives the same bytes.

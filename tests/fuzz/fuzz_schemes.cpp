@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scheme file: every line is kept and written back as read; applying a
 // line either sets the appearance or stops with the integer conversion
 // error; a scheme stored from an applied appearance applies to the same one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text-file rules: reading a file by path and from bytes, against a plain
 // byte-by-byte reading, and writing the lines back.
 #include "FuzzSupport.h"

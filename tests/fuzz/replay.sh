@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets (tests/fuzz/build.sh) into BUILD_DIR and runs every
 # kept input once: corpus/<target>/* and crashes/<target>/*. Fails when any
 # input crashes or trips a check; exits 77 ("CANNOT RUN") when clang or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about scroller and the texts of the Information page, with the tick
 // handler driven directly instead of by the timer.
 #include "AppFixture.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the install checks: the skip code, failing, the bound of a wait
 # (patience), and the files that an install under PREFIX must put there, no
 # more and no fewer.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install into a temporary DESTDIR under a prefix of its own: exactly
 # the expected files land there, and the desktop entry, the metainfo and the
 # man page pass their validators without a warning; the copyright file and

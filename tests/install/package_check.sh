@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cpack -G DEB on the build (package_build.sh, in OUT): the package holds exactly the installed files
 # under /usr, owned by root, with a stripped program, and no maintainer
 # scripts; it depends on the libraries the program and its windows link

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The jotter file format, without a window.
 #include "Constants.h"
 #include "DataFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The jotter through the whole program: load at start, edit, save at quit.
 #include "AppFixture.h"
 #include "Constants.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "quillday --daily HH:MM|off|status" on the real program with the real
 // systemctl: without a user manager (the units written and enabled in the
 // folder, what to do said), the units as systemd-analyze verify reads them,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The daily reminder with a real systemd user manager (tests/support/
 // UserManager.h): "--daily HH:MM" enables and starts the timer, a new time
 // reaches the running timer, the service runs the program at a path that

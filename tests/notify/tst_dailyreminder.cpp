@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The daily reminder's systemd user units: their texts and the quoting of
 // the program's path, checked by systemd-analyze verify; "--daily HH:MM",
 // "off" and "status" where a user manager answers (a stand-in for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the day's notification says: the summary for today and for other
 // days, the body's lines shortened for a long day and for long texts, and
 // the body escaped for a service that reads markup. Literal values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The login start (/P /QNM) with each choice of what it shows when
 // something is due, on the real program: a private session bus with
 // python3-dbusmock's notification service, the window offscreen. The window

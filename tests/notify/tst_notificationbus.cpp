@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The day's notification on a private session bus with python3-dbusmock's
 // notification service: the exact Notify call as the service logs it; the
 // waits that end with the default action, a close, the service leaving the

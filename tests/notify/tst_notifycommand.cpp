@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "quillday --notify [DATE]" as the shell, a timer or the desktop runs it:
 // the real program on a private session bus with python3-dbusmock's
 // notification service. The exact Notify call for one, many and

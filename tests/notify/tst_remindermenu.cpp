@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "At login show" and "Remind me each day at…" in the page control's popup
 // menu, used by keys as a user does (offscreen, the chooser scripted): the
 // login choice ticked, stored at the quit after every other key and shown

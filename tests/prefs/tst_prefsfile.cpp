@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences and scheme file formats, without a window.
 #include "Constants.h"
 #include "DataFiles.h"

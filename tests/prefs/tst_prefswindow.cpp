@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences file through the whole program: first run, quit, the next
 // start, and files that must survive a start-up that stopped early.
 #include "AppFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour schemes on the Preferences page: add, apply and remove.
 #include "DataFiles.h"
 #include "AppFixture.h"

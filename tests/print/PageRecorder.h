@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A printer stand-in: each document is drawn on a 300-dpi surface whose paint
 // engine records every text and rectangle with the font and pen in force and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A CUPS scheduler of the test's own for the printing tests: it listens on a
 // unix socket in a temporary folder, keeps every job's document in its spool

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing end to end: the Print button of the real window sends its pages
 // through the real printer seam to a private CUPS scheduler that this test
 // starts for itself, and the PDF that reaches the queue is read back with

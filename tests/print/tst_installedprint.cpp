@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Print as the user meets it in the program that ships: the build is
 // installed with cmake --install into a temporary folder, and that installed
 // program runs as a process of its own, with nothing preloaded, on a real X

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printout as the user starts it from the Today page, drawn on a
 // recording 300-dpi page instead of paper.
 #include "DataFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading an iCalendar export in the shell tests: its physical lines and their
 // shape, its content lines unfolded, and the events with the properties the

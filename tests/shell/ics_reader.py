@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The independent reader of Quillday's iCalendar export.
 
     ics_reader.py FILE [FIRST LAST [--alarms] [--timed]]

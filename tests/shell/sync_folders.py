@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Keeps two folders in step as a file sync tool does, for the tests.
 
     sync_folders.py STATE A B

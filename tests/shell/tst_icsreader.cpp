@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import's reader of iCalendar files: content lines unfolded, names,
 // parameters and values, the components they belong to with their lines,
 // what keeps a component from being read whole, and TEXT values.

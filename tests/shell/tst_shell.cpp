@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell's commands on the real program: what --list, --upcoming,
 // --export-ics, --help and --version print for every kind of message, their
 // usage and data errors with exit codes, that they create or change no file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillday --add RULE TEXT on the real program: for each kind of rule, and
 // the richer rules' settings, the message file gets exactly the record the
 // message dialog writes for the same choice (recordFor, from the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The agenda and the output for scripts on the real program: --upcoming
 // --all-days marks the days with nothing on them in the locale's words and
 // changes nothing without the option; --format json, read by Python's json,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dates the shell's commands take: every relative form (today,
 // tomorrow, yesterday, +N, -N, a weekday name in English or the locale's)
 // across a month's and a year's end in two locales, on the function that

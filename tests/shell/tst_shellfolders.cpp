@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data folder can be chosen: --data-dir on every command and on the
 // window, else $QUILLDAY_DATA_DIR, else the folder stored in
 // $XDG_CONFIG_HOME/quillday/quillday.conf, else the default folder. The real

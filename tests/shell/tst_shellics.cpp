@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export read back by an independent iCalendar reader (Debian's
 // python3-icalendar and python3-recurring-ical-events): from the export's
 // start date on, every event occurs exactly on the dates on which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `quillday --import-ics` on the real program: the events of an iCalendar
 // file written after RFC 5545's recurrence examples become the records the
 // dialog writes, every event no rule expresses is listed with its line and

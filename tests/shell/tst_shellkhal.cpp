@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export read by khal, a calendar program of its own: imported into a
 // calendar of a private configuration, it lists on every date of a span
 // what `quillday --list` lists there, from the export's start date on; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillday --merge on the real program: the lines of a sync tool's conflict
 // copy that the file lacks are added after the file's own, the copy is
 // renamed, and what it printed and its exit code tell what happened. Two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the shell's commands write, on the real program: the export onto
 // every kind of target (a regular file replaced whole; a FIFO, a device and
 // the process's own descriptors written in place, as a normal user too),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The richer rules in the shell's commands, on the real program: --list and
 // --upcoming show a day's notices of later dates after its own texts, a
 // record whose fields do not read is listed as its kind and parameter alone

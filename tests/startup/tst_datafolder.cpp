@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program finds its data folder by the XDG base directory rules: a
 // relative XDG_DATA_HOME is not taken, and with no home folder known it
 // refuses (a shell command prints why and exits 1; the window shows the

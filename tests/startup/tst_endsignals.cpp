@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end-of-session signals (SIGTERM, SIGHUP, SIGINT) are caught by the
 // program's own handler, which may run between any two instructions: the
 // errno that the interrupted code is about to read must be the one it had,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The login start decided before any widget exists: for every case the
 // decision with the files alone (the core), the whole start-up through the
 // window, and the real program started with no display at all must agree.

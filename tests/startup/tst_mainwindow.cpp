@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a user meets it: the clock tick, the calendar panel and
 // the message lists, driven through the real widgets.
 #include "Constants.h"

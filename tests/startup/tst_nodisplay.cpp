@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a start that needs its window where there is no
 // display: no display variable, or one that names a display that cannot be
 // opened. It says so in one line and exits 1, having written no file, in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program as a process: the command line ends it before any window
 // shows, with exit code 0; one Quillday at a time; the end of the session.
 // Every check reads what the program itself left in its data folder, and

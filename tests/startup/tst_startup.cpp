@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the command line and the ways to quit, on a temporary folder.
 #include "AppFixture.h"
 #include "Constants.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save never replaces a change it has not read: the save routine compares
 // the file on disk with what this run last read or wrote, and leaves a file
 // that another program changed as that program left it. For the files

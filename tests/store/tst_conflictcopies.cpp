@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The second versions that sync tools leave beside a data file, found by
 // their names, and merged: the copy's lines that the file lacks are added
 // after the file's own, byte for byte, and nothing is removed.

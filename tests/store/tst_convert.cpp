@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Integer text rule and the date, time and name forms of a locale.
 #include "Convert.h"
 #include "DateForms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the data files are: $QUILLDAY_DATA_DIR, else Quillday in the user's
 // data folder by the XDG base directory rules, else no folder at all and a
 // clear error, never a folder under the root or the current folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which records fall on a date and how each is listed, for several locales.
 #include "Constants.h"
 #include "Error.h"

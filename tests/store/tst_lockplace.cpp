@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the lock of a data folder lives: this user's runtime folder
 // ($XDG_RUNTIME_DIR, an absolute path to a folder), else the cache folder,
 // never the data folder; one lock per folder, however the folder is named.

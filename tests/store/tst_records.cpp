@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Separated lines, the text-file reader and writer, and the message file.
 #include "Charset.h"
 #include "Constants.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The richer rules of the fields after a record's text: the dates each one
 // gives, the days of notice before them, how a record is listed and written,
 // and what becomes of a field that does not read. "|" stands for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record the message dialog writes for each choice, and what it shows
 // again when the record is changed, for several locales.
 #include "Charset.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save routine: a write either replaces the whole file or fails with the
 // system's reason and leaves the old file byte for byte.
 #include "Error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test program whose case cannot be set up must end with the skip code, so
 // that CTest lists it as not run: whether the case says so with
 // QD_CANNOT_RUN or with a plain QSKIP, in initTestCase or in one data row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program on a temporary data folder, with a fixed clock and
 // scripted answers: what main() builds, minus the event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A CalDAV calendar of the test's own, reached through the real engines of a
 // user's sync: a private Radicale server on 127.0.0.1 (`CalDavServer`),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controls of a window found as a user's eye finds them, by their
 // layout names: every control keeps its name as its objectName (DEVELOPERS.md

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests put into a data folder and read back from it: records, the
 // separator, whole files, and the default files as the program creates them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drives the main window (its calendar and its Add/Remove page) and the
 // message dialog through their real widgets, found by their layout names.

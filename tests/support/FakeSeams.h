@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test stand-ins for the clock and the user's answers. A test scripts the
 // answers before it acts; every box that is shown is recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comparing large files in a test: where two files first differ, instead of
 // megabytes in the log.

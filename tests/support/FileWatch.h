@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What other processes do to a file, or to the entries of a folder (inotify):
 // for a test that waits until another program opens a file, or checks that

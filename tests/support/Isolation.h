@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For the fault tests: running a test function again as another user or in a
 // private mount namespace, a small disk of its own, and snapshots of a data

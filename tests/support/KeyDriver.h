@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drives the windows with the keyboard as a user does: every key goes to the
 // widget that holds the focus, with its window shown and active, so that the

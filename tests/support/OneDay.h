@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For a case that runs the real program, which reads the clock itself: what
 // the case sees must all be seen on one day, also when the suite runs across

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page control's popup menu (QPrefsMen) opened as a user opens it: the
 // right mouse button on the tabs, which the platform sends as a context

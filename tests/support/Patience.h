@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How long a test waits for another process: a server, a window manager, the
 // program itself. Every such wait is for a condition, bounded by

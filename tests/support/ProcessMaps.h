@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a running process has loaded and was started with, read from
 // /proc/<pid>: the program, its libraries, its modules; its arguments and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real program started as a process on a temporary data folder, with its
 // window on the offscreen platform. QUILLDAY_BINARY names the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private session bus for a test, and a desktop notification service on
 // it: dbus-daemon started and ended by the test, and python3-dbusmock's

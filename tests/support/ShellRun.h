@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running the real program in a test, as the shell or the login would: a data
 // folder and settings of its own, no display, a chosen locale; message files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // main() for every test program. A case that cannot be set up on this
 // machine (a missing tool, no right to mount) must not pass: QD_CANNOT_RUN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // systemd-analyze verify --user on a test's units, where it can run: in an
 // environment whose XDG_RUNTIME_DIR is a temporary folder and without a

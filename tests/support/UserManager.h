@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A systemd user manager of the test's own: "systemd --user" with a runtime
 // folder, a configuration and a home in temporary folders, reached by

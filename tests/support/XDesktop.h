@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A desktop of the test's own for the real program's window as a user meets
 // it: Xvfb on a free display, managed by openbox, ready once openbox has

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # For the test scripts, as support/Patience.h is for the test programs:
 # `patience SECONDS` prints the bound of a wait on another process, SECONDS
 # on an ordinary machine stretched by the suite's time factor (the larger of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message file's lines as the sync tests compare them, and the UID a
 // line keeps in its uid= field.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A second client of a CalDAV calendar, writing to it as a phone would.
 
     caldav_phone.py --calendar URL [--user NAME] [--password WORD] COMMAND ...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calendar export on a CalDAV server, synced by vdirsyncer as a user's
 // setup would, with a phone writing to the same calendar: the export goes
 // up as it is; what the phone adds, changes and deletes comes down into the

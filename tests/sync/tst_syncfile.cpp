@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillday --pull on the real program, with the sync file changed as
 // vdirsyncer changes it after a download: messages get their UID once and
 // keep it; the other side's new, changed and deleted events reach the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The README's "Sync with a CalDAV calendar" as a user follows it, in a home
 // folder of the test's own: its quillday.conf lines, its vdirsyncer
 // configuration (with the test's server and a password command in place of

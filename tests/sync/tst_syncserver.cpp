@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message file on a CalDAV server, end to end: a private Radicale,
 // vdirsyncer keeping the sync file in step with it as the README's recipe
 // sets it up ("b wins": the server's version comes down, and --pull keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The month calendar's rules for setting day, month, year and whole dates,
 // and the real widget under mouse and keys.
 #include "Error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real boxes behind the prompter seam: the error box, the notice, the two
 // questions, the input box and the font chooser, as they open. Each box is looked at from
 // inside its own event loop (title, icon, text and its format, buttons,

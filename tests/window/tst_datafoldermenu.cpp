@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Data folder..." in the page control's popup menu: the window saves what
 // it holds first (its jotter and settings travel with the files copied into
 // an empty folder), a folder with Quillday's files is used as it is, the old

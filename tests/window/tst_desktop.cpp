@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a real X server with a real window manager (Xvfb and
 // openbox), its keys pressed with xdotool as a keyboard presses them: the
 // first frame's title and height, Tab into and out of the jotter and never

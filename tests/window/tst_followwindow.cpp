@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window follows its files (offscreen, the real file watch): a message
 // file another program replaced shows on the date shown, the list keeping
 // its place; new schemes show in the scheme list; a file that can no longer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with the keyboard alone: the focus at start, Tab and
 // Shift+Tab round each page's keyboard order and the jotter, the access keys
 // and Ctrl+Tab, each key sent where the focus is. Tabs never land in a text

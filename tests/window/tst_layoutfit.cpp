@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the layout shows at the program's font: every label's and button's
 // text inside what its parents show of it, with 65,535 messages, the key to
 // the dates in two columns, the stored font sizes at 120 pixels per inch, the

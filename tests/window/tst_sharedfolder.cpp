@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a real X server with a window manager (Xvfb and
 // openbox), its keys pressed with xdotool, while this test, another process,
 // changes its files as an editor or a sync tool does: before an Add and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The richer rules in the main window: the Today page lists the day's notices
 // below its own messages, marked with the days left, while the count, the
 // Print button and the printout keep the day's own messages; the Add/Remove
