@@ -156,10 +156,16 @@ public:
         return records;
     }
     QStringList notifyCalls() const { return calls().filter(QRegularExpression(QStringLiteral("^Notify "))); }
-    // Waits until count Notify calls are logged.
-    bool waitForNotifyCalls(qsizetype count) const
+    // Waits until count Notify calls are logged and answered. The log is
+    // written before the service answers; a call of our own is taken after
+    // the ones logged, and its answer passes the bus after theirs.
+    bool waitForNotifyCalls(qsizetype count)
     {
-        return waitUntil([&] { return notifyCalls().size() >= count; });
+        if (!waitUntil([&] { return notifyCalls().size() >= count; }))
+            return false;
+        const QDBusMessage call = QDBusMessage::createMethodCall(Name, Path, QStringLiteral("org.freedesktop.DBus.Mock"),
+                                                                 QStringLiteral("GetCalls"));
+        return m_bus.call(call).type() == QDBusMessage::ReplyMessage;
     }
 
     // The service's signals, as a desktop sends them when the user acts.
