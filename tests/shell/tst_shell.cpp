@@ -65,12 +65,7 @@ private:
     QString messageFile() const { return QDir(dataDir()).filePath("QDMFile.Txt"); }
     ShellRun shell(const QString &locale = "C.UTF-8") const
     {
-        ShellRun run;
-        run.configHome = m_tmp->filePath("config");
-        run.dataDir = dataDir();
-        run.locale = locale;
-        run.workDir = m_tmp->filePath("work");
-        return run;
+        return ShellRun::inFolder(m_tmp->path(), locale);
     }
 };
 

@@ -46,12 +46,7 @@ private:
     QString messageFile() const { return QDir(dataDir()).filePath("QDMFile.Txt"); }
     ShellRun shell(const QString &locale = "C.UTF-8") const
     {
-        ShellRun run;
-        run.configHome = m_tmp->filePath("config");
-        run.dataDir = dataDir();
-        run.workDir = m_tmp->filePath("work");
-        run.locale = locale;
-        return run;
+        return ShellRun::inFolder(m_tmp->path(), locale);
     }
 };
 

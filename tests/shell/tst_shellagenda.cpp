@@ -35,12 +35,7 @@ private:
     QString dataDir() const { return m_tmp->filePath("data"); }
     ShellRun shell(const QString &locale = "C.UTF-8") const
     {
-        ShellRun run;
-        run.configHome = m_tmp->filePath("config");
-        run.dataDir = dataDir();
-        run.workDir = m_tmp->filePath("work");
-        run.locale = locale;
-        return run;
+        return ShellRun::inFolder(m_tmp->path(), locale);
     }
     // Runs a Python script on input; skips the test without python3.
     QByteArray python(const char *script, const QByteArray &input, const QStringList &arguments = {});

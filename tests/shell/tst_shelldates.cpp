@@ -30,12 +30,7 @@ private:
     QString dataDir() const { return m_tmp->filePath("data"); }
     ShellRun shell(const QString &locale) const
     {
-        ShellRun run;
-        run.configHome = m_tmp->filePath("config");
-        run.dataDir = dataDir();
-        run.workDir = m_tmp->filePath("work");
-        run.locale = locale;
-        return run;
+        return ShellRun::inFolder(m_tmp->path(), locale);
     }
 };
 

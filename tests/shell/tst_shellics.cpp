@@ -34,11 +34,7 @@ private:
     QString icsPath() const { return m_tmp->filePath("work/quillday.ics"); }
     ShellRun shell() const
     {
-        ShellRun run;
-        run.configHome = m_tmp->filePath("config");
-        run.dataDir = m_tmp->filePath("data");
-        run.workDir = m_tmp->filePath("work");
-        return run;
+        return ShellRun::inFolder(m_tmp->path());
     }
     void exportCalendar(const QList<QByteArray> &records, int leftOut, const QStringList &options = {});
 };

@@ -43,11 +43,7 @@ private:
     QString messageFile() const { return QDir(dataDir()).filePath("QDMFile.Txt"); }
     ShellRun shell() const
     {
-        ShellRun run;
-        run.configHome = m_tmp->filePath("config");
-        run.dataDir = dataDir();
-        run.workDir = m_tmp->filePath("work");
-        return run;
+        return ShellRun::inFolder(m_tmp->path());
     }
 };
 

@@ -70,6 +70,19 @@ struct ShellRun {
     std::function<void(QProcessEnvironment &)> adjust;
     QStringList prefix;               // a command to run the program under
 
+    // The usual run of a test: its settings, data and working folders are
+    // "config", "data" and "work" in the test's own folder.
+    static ShellRun inFolder(const QString &folder, const QString &locale = QStringLiteral("C.UTF-8"))
+    {
+        const QDir dir(folder);
+        ShellRun run;
+        run.configHome = dir.filePath(QStringLiteral("config"));
+        run.dataDir = dir.filePath(QStringLiteral("data"));
+        run.workDir = dir.filePath(QStringLiteral("work"));
+        run.locale = locale;
+        return run;
+    }
+
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
