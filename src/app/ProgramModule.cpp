@@ -44,11 +44,11 @@ void *programModuleEntry(const char *fileName, const char *entry, QByteArray &wh
     return nullptr;
 }
 
-int runWindow(int argc, char *argv[], const char *dataDirOption)
+int runWindow(int argc, char *argv[], const char *dataDirOption, const char *syncFileOption)
 {
     QByteArray why;
     if (auto entry = reinterpret_cast<QuilldayWindowMain>(programModuleEntry(QUILLDAY_WINDOW_MODULE, QUILLDAY_WINDOW_ENTRY, why)))
-        return entry(argc, argv, dataDirOption);
+        return entry(argc, argv, dataDirOption, syncFileOption);
     std::fprintf(stderr, "quillday: cannot load the windows (%s): %s\n", QUILLDAY_WINDOW_MODULE, why.constData());
     return 1;
 }

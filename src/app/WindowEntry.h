@@ -9,11 +9,12 @@
 
 extern "C" {
 // Runs Quillday with its window, as main() would, on the data folder given
-// by --data-dir (a file name in the local encoding; null: none was given);
-// returns the exit code. The arguments no longer hold --data-dir.
-using QuilldayWindowMain = int (*)(int argc, char *argv[], const char *dataDirOption);
+// by --data-dir and with the sync file given by --sync-file (file names in
+// the local encoding; null: none was given); returns the exit code. The
+// arguments no longer hold either option.
+using QuilldayWindowMain = int (*)(int argc, char *argv[], const char *dataDirOption, const char *syncFileOption);
 }
 
 // Loads the window module and runs it. A module that cannot be found or
 // loaded is reported on standard error, with exit code 1.
-int runWindow(int argc, char *argv[], const char *dataDirOption);
+int runWindow(int argc, char *argv[], const char *dataDirOption, const char *syncFileOption);

@@ -10,6 +10,7 @@
 #include "QtPrintSeam.h"
 #include "QtSeams.h"
 #include "Session.h"
+#include "SyncMirror.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
 #include "WindowEntry.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,9 +81,25 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
+// The sync file the window keeps: --sync-file's, else the settings' SyncFile;
+// empty for none, also when the one named cannot be used (the box says why,
+// and the window goes on without it).
+QString chosenSyncFile(const char *syncFileOption, const QString &dir, qd::Prompter &prompter)
+{
+    QString file;
+    qd::guarded(prompter, [&] {
+        const std::optional<QString> named = syncFileOption ? std::optional<QString>(QFile::decodeName(syncFileOption))
+                                                            : qd::storedSyncFile();
+        if (named && !named->isEmpty())
+            file = qd::checkedSyncFile(*named, dir);
+    });
+    return file;
+}
+
 } // namespace
 
-extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[], const char *dataDirOption)
+extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[], const char *dataDirOption,
+                                                         const char *syncFileOption)
 {
     PlatformStart platformStart;
     QApplication app(argc, argv);
@@ -120,16 +138,23 @@ extern "C" QUILLDAY_WINDOW_EXPORT int quilldayWindowMain(int argc, char *argv[],
     services.printer = &printer;
     services.startOptions = qd::StartOptions::fromArguments(app.arguments().mid(1));
     services.programPath = QCoreApplication::applicationFilePath();
+    services.syncFile = chosenSyncFile(syncFileOption, dir, prompter);
     services.endProcess = [] { QCoreApplication::exit(0); };
     // The same process starts anew on the folder chosen in "Data folder...",
-    // its saves done; the lock of the folder it leaves goes first.
-    services.restartOn = [&lock](const QString &folder) {
+    // its saves done, keeping the sync file it was given; the lock of the
+    // folder it leaves goes first.
+    services.restartOn = [&lock, syncFileOption](const QString &folder) {
         lock.release();
         QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
         QByteArray option("--data-dir");
         QByteArray dir = QFile::encodeName(folder);
-        char *argv[] = {program.data(), option.data(), dir.data(), nullptr};
-        ::execv(program.constData(), argv);
+        QByteArray syncOption("--sync-file");
+        QByteArray syncFile(syncFileOption ? syncFileOption : "");
+        std::vector<char *> argv{program.data(), option.data(), dir.data()};
+        if (syncFileOption)
+            argv.insert(argv.end(), {syncOption.data(), syncFile.data()});
+        argv.push_back(nullptr);
+        ::execv(program.constData(), argv.data());
         QCoreApplication::exit(0); // it cannot start anew: everything is saved, it ends
     };
 

@@ -151,11 +151,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     // The window gets the program's own arguments, byte for byte, less
-    // --data-dir and its folder.
+    // --data-dir and --sync-file and their files.
     std::vector<char *> windowArgv{argv[0]};
     for (const qsizetype at : window.kept)
         windowArgv.push_back(argv[at + 1]);
     windowArgv.push_back(nullptr);
     const QByteArray dataDirOption = window.dataDir ? QFile::encodeName(*window.dataDir) : QByteArray();
-    return runWindow(int(windowArgv.size() - 1), windowArgv.data(), window.dataDir ? dataDirOption.constData() : nullptr);
+    const QByteArray syncFileOption = window.syncFile ? QFile::encodeName(*window.syncFile) : QByteArray();
+    return runWindow(int(windowArgv.size() - 1), windowArgv.data(), window.dataDir ? dataDirOption.constData() : nullptr,
+                     window.syncFile ? syncFileOption.constData() : nullptr);
 }

@@ -6,11 +6,11 @@
 
 namespace qd {
 
-FileFollower::FileFollower(const QStringList &files, const QString &folder, std::function<void()> changed,
+FileFollower::FileFollower(const QStringList &files, const QStringList &folders, std::function<void()> changed,
                            QObject *parent)
     : QObject(parent)
     , m_files(files)
-    , m_folder(folder)
+    , m_folders(folders)
     , m_changed(std::move(changed))
 {
     m_settle.setSingleShot(true);
@@ -61,8 +61,11 @@ void FileFollower::watchFiles()
     }
     if (!files.isEmpty())
         m_watcher.addPaths(files);
-    if (!m_watcher.directories().contains(m_folder) && QFileInfo(m_folder).isDir())
-        m_watcher.addPath(m_folder);
+    // A folder not made yet is watched once it is there.
+    for (const QString &folder : m_folders) {
+        if (!m_watcher.directories().contains(folder) && QFileInfo(folder).isDir())
+            m_watcher.addPath(folder);
+    }
 }
 
 } // namespace qd

@@ -22,7 +22,8 @@ public:
     // after the call brings another.
     static constexpr int SettleMs = 200;
 
-    FileFollower(const QStringList &files, const QString &folder, std::function<void()> changed,
+    // folders: those of the files (the data folder, the sync file's).
+    FileFollower(const QStringList &files, const QStringList &folders, std::function<void()> changed,
                  QObject *parent = nullptr);
 
 private:
@@ -34,7 +35,7 @@ private:
     void watchFiles();
 
     QStringList m_files;
-    QString m_folder;
+    QStringList m_folders;
     std::function<void()> m_changed;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;

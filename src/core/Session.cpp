@@ -5,10 +5,12 @@
 #include "Constants.h"
 #include "Error.h"
 #include "Fields.h"
+#include "FileStamp.h"
 #include "SaveFile.h"
 #include "SchemeFile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qd {
 
@@ -45,7 +47,18 @@ void Session::tell(Call &&call) const
 
 bool Session::startUp(const StartOptions &options, QDate today)
 {
-    return runStartUp(*this, options, today, m_forms);
+    // The window opens also after a step that failed: the sync file then
+    // takes what was read.
+    bool ended = false;
+    try {
+        ended = runStartUp(*this, options, today, m_forms);
+    } catch (const QuilldayError &) {
+        syncMessageFile();
+        throw;
+    }
+    if (!ended)
+        syncMessageFile();
+    return ended;
 }
 
 void Session::spreadAppearance()
@@ -219,8 +232,10 @@ int Session::finishEdit(const DialogChoices &choices, const RuleExtras &options)
     // The message is in the file now: whatever the reading gives, the edit
     // must not store it a second time.
     cancelEdit();
-    showDay();
+    showChangedDay();
     tell([stored](SessionListener &l) { l.messageStored(stored); });
+    // After the line stored is told: a sync may move it.
+    syncMessageFile();
     return stored;
 }
 
@@ -243,7 +258,8 @@ void Session::remove(const LineRef<QByteArray> &line)
             return true;
         },
         [this] { readMessagesAgain(); }, QStringLiteral("The message file"));
-    showDay();
+    showChangedDay();
+    syncMessageFile();
 }
 
 // ---- files another program changes -----------------------------------------
@@ -289,7 +305,10 @@ ChangedElsewhereNotice::ChangedElsewhereNotice(const QString &whichFile)
 
 QStringList Session::followedFiles() const
 {
-    return {m_paths.messages(), m_paths.prefs(), m_paths.jotter(), m_paths.schemes()};
+    QStringList files{m_paths.messages(), m_paths.prefs(), m_paths.jotter(), m_paths.schemes()};
+    if (m_sync)
+        files << m_syncFile;
+    return files;
 }
 
 namespace {
@@ -313,7 +332,7 @@ void Session::followFiles()
     auto follow = [&news](bool followed, const QString &path, const FileStamp &stamp, const QString &trouble,
                           auto &&read) {
         if (!followed || !changedSince(path, stamp))
-            return;
+            return false;
         const QString before = trouble;
         try {
             read();
@@ -321,11 +340,17 @@ void Session::followFiles()
             if (e.text() != before)
                 news << e.text();
         }
+        return true;
     };
     // The preferences and the jotter are the window's own until the quit,
     // which keeps the other version of either beside this run's.
-    follow(m_messagesFollowed, m_messages.path(), m_messages.stamp(), m_messagesTrouble, [this] { showDay(); });
+    const bool messagesChanged =
+        follow(m_messagesFollowed, m_messages.path(), m_messages.stamp(), m_messagesTrouble, [this] { showDay(); });
     follow(m_schemesFollowed, m_schemes.path(), m_schemes.stamp(), m_schemesTrouble, [this] { readSchemes(); });
+    // The sync file follows the message file as another program left it,
+    // and the message file takes what the calendar's side changed.
+    if (m_sync && (messagesChanged || changedSince(m_syncFile, m_syncFileStamp)))
+        syncMessageFile();
     if (!news.isEmpty())
         throw QuilldayError(news.join(QStringLiteral(".\n")));
 }
@@ -348,11 +373,66 @@ MergeResult Session::mergeConflictCopy(const ConflictCopy &copy)
 {
     const bool messages = copy.target == m_paths.messages();
     const MergeResult merged = qd::mergeConflictCopy(copy.path, copy.target, messages ? MaxMessages : -1);
-    if (messages)
-        showDay();
-    else
+    if (!messages) {
         readSchemes();
+        return merged;
+    }
+    showChangedDay();
+    syncMessageFile();
     return merged;
+}
+
+// ---- the sync file ---------------------------------------------------------
+
+void Session::keepSyncFile(const QString &syncFile, MessageFileSync sync)
+{
+    m_syncFile = syncFile;
+    m_sync = std::move(sync);
+    m_syncFileStamp = FileStamp();
+    m_syncTrouble.clear();
+}
+
+void Session::syncMessageFile()
+{
+    // A message file that is not read whole is never the image's source.
+    if (!m_sync || !m_messages.loaded())
+        return;
+    QString problems;
+    SyncReport report;
+    try {
+        report = m_sync();
+    } catch (const FileChangedElsewhere &) {
+        return; // the other program's change calls followFiles(), which syncs again
+    } catch (const QuilldayError &e) {
+        problems = e.text();
+        // Tried again when the sync file or the message file changes.
+        try {
+            report.syncFileStamp = currentStamp(m_syncFile);
+        } catch (const QuilldayError &) {
+            report.syncFileStamp = FileStamp();
+        }
+    }
+    m_syncFileStamp = report.syncFileStamp;
+    if (problems.isEmpty())
+        problems = report.problems;
+    if (report.messageFileWritten)
+        readMessagesAgain();
+    if (!report.news.isEmpty())
+        tell([&report](SessionListener &l) { l.syncTold(report.news); });
+    if (problems != std::exchange(m_syncTrouble, problems) && !problems.isEmpty())
+        tell([&problems](SessionListener &l) { l.syncTold(problems); });
+}
+
+void Session::showChangedDay()
+{
+    // The change is saved: the sync file follows it even when the reading
+    // that shows it fails.
+    try {
+        showDay();
+    } catch (const QuilldayError &) {
+        syncMessageFile();
+        throw;
+    }
 }
 
 // ---- the colour schemes ----------------------------------------------------

@@ -36,6 +36,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,20 @@ class ChangedElsewhereNotice : public QuilldayError {
 public:
     explicit ChangedElsewhereNotice(const QString &whichFile);
 };
+
+// What one sync of the sync file did, as the session needs to know it.
+struct SyncReport {
+    bool messageFileWritten = false;
+    FileStamp syncFileStamp; // the sync file as the sync left it
+    // For the user: what happened that the list does not show (lines
+    // removed, a conflict copy), told every time; and the events that stay
+    // out of the message file, told once while they stay the same.
+    QString news;
+    QString problems;
+};
+// Runs one sync (SyncMirror.h) and reports it; throws QuilldayError when it
+// cannot run, FileChangedElsewhere when a file changed under it.
+using MessageFileSync = std::function<SyncReport()>;
 
 class Session : private StartSteps {
 public:
@@ -183,6 +198,20 @@ public:
     QList<ConflictCopy> newConflictCopies();
     // Merges a copy into its file (ConflictCopies.h) and reads the file again.
     MergeResult mergeConflictCopy(const ConflictCopy &copy);
+
+    // ---- the sync file -----------------------------------------------------
+    // Keeps syncFile as the calendar image of the message file, through
+    // sync: after the start-up, after every change this run makes to the
+    // message file (an edit, a Remove, a merge), and from followFiles() when
+    // the sync file or the message file changed on disk. A sync that writes
+    // the message file is followed by a reading of it, so that the list
+    // shows what came from the calendar. A sync never throws: it has
+    // nothing to undo, and the change that called it is saved; what it has
+    // to say goes to the listeners (syncTold). A sync that finds a file
+    // changed under it says nothing: the change brings another.
+    void keepSyncFile(const QString &syncFile, MessageFileSync sync);
+    const QString &syncFile() const { return m_syncFile; }
+    void syncMessageFile();
 private:
     // The steps of the start-up, as this run reads: each file is read and
     // kept, and created first when it is missing.
@@ -196,6 +225,9 @@ private:
     QString passiveDate() const override { return m_prefs.passiveDate(); }
     // The message file read again for the date, then its counts told.
     void showDay();
+    // The same after a change this run saved in the message file: should
+    // the reading fail, the sync file still follows the change.
+    void showChangedDay();
     // The edits of the two files that every edit writes: see finishEdit.
     // edit returns false when its line is no longer in the list.
     template <class Edit, class ReadAgain>
@@ -224,6 +256,10 @@ private:
     QString m_messagesTrouble;
     QString m_schemesTrouble;
     QSet<QString> m_offeredCopies;
+    QString m_syncFile;
+    MessageFileSync m_sync;
+    FileStamp m_syncFileStamp; // as the last sync left it
+    QString m_syncTrouble;     // the problems or the error last told
     QStringList m_kept;
     std::vector<SessionListener *> m_listeners;
 };

@@ -40,6 +40,9 @@ public:
     virtual void appearanceToSpread() {}
     // An edit of a message was saved on this raw line, and the day read again.
     virtual void messageStored(int rawLine) { Q_UNUSED(rawLine); }
+    // What a sync of the sync file has to tell the user (lines it removed, a
+    // conflict, events that stay out, why it could not run), once each.
+    virtual void syncTold(const QString &text) { Q_UNUSED(text); }
 };
 
 } // namespace qd

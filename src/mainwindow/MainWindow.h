@@ -74,6 +74,9 @@ struct MainWindowServices {
     // Ends this run (its saves done) and starts the program anew on the
     // data folder given.
     std::function<void(const QString &dataDir)> restartOn;
+    // The sync file kept as the calendar image of the message file
+    // (SyncMirror.h); empty for none.
+    QString syncFile;
 };
 
 class MainWindow : public QWidget, private qd::SessionListener {
@@ -131,6 +134,7 @@ private:
     void schemesRead(const QStringList &names) override;
     void appearanceToSpread() override { spreadAppearance(); }
     void messageStored(int rawLine) override;
+    void syncTold(const QString &text) override;
 
     // ---- handlers ----------------------------------------------------------
     void onClockTick(); // Timer3
@@ -178,6 +182,13 @@ private:
     void offerConflictCopies();
     // The one box of the quit that names the other versions kept.
     void tellOfKeptCopies(const QStringList &kept);
+
+    // ---- the sync file (MainWindowSync.cpp) --------------------------------
+    // Binds the session's sync to the sync file of the services.
+    void keepSyncFile();
+    // What the syncs told, shown once the handler that called them is done
+    // (a sync after OK tells after the dialog has closed).
+    void showSyncNews();
     void openDialog(const QString &caption, const qd::DialogFill &fill, bool focusText);
     // The dialog has closed: the window shows again.
     void comeBack();
@@ -307,6 +318,7 @@ private:
 
     MessageDialog *m_dialog = nullptr;       // AF
     qd::FileFollower *m_follower = nullptr;  // from the end of the start-up on
+    QStringList m_syncNews;                  // told by the syncs, not shown yet
 };
 
 #include "Guard.h"

@@ -16,8 +16,11 @@ using namespace qd;
 
 void MainWindow::startFollowing()
 {
-    m_follower = new FileFollower(m_session.followedFiles(), m_session.paths().dir,
-                                  [this] { guard([this] { followFiles(); }); }, this);
+    QStringList folders{m_session.paths().dir};
+    if (!m_session.syncFile().isEmpty())
+        folders << QFileInfo(m_session.syncFile()).absolutePath();
+    m_follower = new FileFollower(m_session.followedFiles(), folders, [this] { guard([this] { followFiles(); }); },
+                                  this);
     guard([this] { offerConflictCopies(); });
 }
 

@@ -60,6 +60,7 @@ bool MainWindow::startUp()
     // An error in any step is reported and skips the steps after it; the
     // window opens all the same with what was loaded so far, which the
     // session has told it step by step.
+    keepSyncFile();
     guard([this, &ended] {
         ended = m_session.startUp(m_services.startOptions, clock().now().date());
         if (ended)

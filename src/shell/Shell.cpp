@@ -652,15 +652,8 @@ private:
     {
         if (!given && !m_ctx.syncFileError.isEmpty())
             throw QuilldayError(m_ctx.syncFileError);
-        const QString file = given ? QFileInfo(*given).absoluteFilePath() : m_ctx.syncFile;
-        if (file.isEmpty())
-            return file;
-        // Written anew at every sync: never over a data file or beside them.
-        if (!m_dataDir.isEmpty()) {
-            if (const std::optional<QString> why = whyNotAnExportTarget(file, m_dataDir))
-                throw QuilldayError(QStringLiteral("The sync file %1: %2").arg(QDir::toNativeSeparators(file), *why));
-        }
-        return file;
+        const QString file = given ? *given : m_ctx.syncFile;
+        return file.isEmpty() ? file : checkedSyncFile(file, m_dataDir);
     }
 
     // A shell command changed the message file: the sync file follows, under

@@ -5,6 +5,7 @@
 #include "ConflictCopies.h"
 #include "Constants.h"
 #include "Error.h"
+#include "ExportTarget.h"
 #include "FileStamp.h"
 #include "IcsExport.h"
 #include "IcsImport.h"
@@ -347,6 +348,17 @@ QByteArrayList uidsInOrder(const QByteArray &export_)
 
 } // namespace
 
+QString checkedSyncFile(const QString &file, const QString &dataDir)
+{
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    // Written anew at every sync: never over a data file or beside them.
+    if (!dataDir.isEmpty()) {
+        if (const std::optional<QString> why = whyNotAnExportTarget(absolute, dataDir))
+            throw QuilldayError(QStringLiteral("The sync file %1: %2").arg(QDir::toNativeSeparators(absolute), *why));
+    }
+    return absolute;
+}
+
 QString syncStatePath(const QString &syncFile) { return syncFile + QStringLiteral(".quillday-state"); }
 
 SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, const DateForms &forms, const QDateTime &now)
@@ -609,6 +621,7 @@ SyncOutcome syncMirror(const QString &messagePath, const QString &syncFile, cons
         written = saveFile(syncFile, calendar, syncStamp);
         out.syncFileWritten = true;
     }
+    out.syncFileStamp = written;
     const QByteArray state = StateHeader + "\r\n" + pathLine("messages", messagePath) + "\r\n" +
                              pathLine("sync-file", syncFile) + "\r\n" + identityOf(written) + "\r\n" + entries;
     const FileStamp stateStamp = currentStamp(statePath);

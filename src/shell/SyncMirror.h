@@ -34,6 +34,7 @@
 // Qt Core only: the shell calls it, and the window can. The caller holds the
 // data folder's lock (DataFolderLock) while it runs.
 #include "DateForms.h"
+#include "FileStamp.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -42,6 +43,11 @@
 #include <vector>
 
 namespace qd {
+
+// The sync file, made absolute, when a sync may write it: never over a file
+// of the data folder, or anything an export may not replace (ExportTarget.h).
+// Throws QuilldayError that says why.
+QString checkedSyncFile(const QString &file, const QString &dataDir);
 
 // The state file of the sync file at path: "quillday.ics.quillday-state".
 QString syncStatePath(const QString &syncFile);
@@ -57,6 +63,7 @@ struct SyncOutcome {
     int events = 0;       // the events the sync file holds now
     bool messageFileWritten = false;
     bool syncFileWritten = false; // false: it held the same bytes already
+    FileStamp syncFileStamp;      // the sync file as the sync left it, to tell another program's change by
     // Each event that stays out of the message file, or a change the rules
     // cannot express: where it is ("quillday.ics:12"), its summary and why.
     struct Problem {

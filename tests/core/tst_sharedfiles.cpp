@@ -392,7 +392,7 @@ void TestSharedFiles::followerTellsOfEveryKindOfChange()
         return all;
     };
     QByteArray atLastCall;
-    FileFollower follower({f.path(MessFileName), f.path(SchFileName), f.path(JotFileName)}, f.dir.path(),
+    FileFollower follower({f.path(MessFileName), f.path(SchFileName), f.path(JotFileName)}, {f.dir.path()},
                           [&] { atLastCall = state(); });
     auto seen = [&] {
         const QByteArray now = state();
