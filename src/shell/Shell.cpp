@@ -472,13 +472,13 @@ private:
         m_out << shown(displayLine(QStringView(record), m_ctx.forms).value_or(record)) << '\n';
         if (mirror.isEmpty())
             return Done;
-        // Adds go on while the window is open; the sync file waits for the
-        // next pull then.
+        // Adds go on while the window is open, which then syncs them as it
+        // follows the message file.
         DataFolderLock lock(m_dataDir);
         if (lock.take() == InstanceLock::HeldByAnother) {
             m_out.flush();
             m_err << "quillday: Quillday is running on " << shown(QDir::toNativeSeparators(m_dataDir))
-                  << ": the sync file is written at the next pull\n";
+                  << ": its window keeps the sync file\n";
             return Done;
         }
         return sync(mirror);

@@ -47,6 +47,7 @@ MainWindow &AppFixture::start(const QStringList &arguments, const QLocale &local
     services.programPath = programPath;
     services.endProcess = [this] { ++m_ends; };
     services.restartOn = [this](const QString &dir) { restartedOn << dir; };
+    services.syncFile = syncFile;
     m_session = std::make_unique<Session>(DataPaths{folder()}, DateForms::fromLocale(locale));
     m_mf = std::make_unique<MainWindow>(*m_session, services);
     m_endedAtStart = m_mf->startUp();

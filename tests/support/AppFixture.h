@@ -64,6 +64,8 @@ public:
     PrintSeam *printer = nullptr;
     // The program the login entry is to start.
     QString programPath = QStringLiteral("/usr/bin/quillday");
+    // The sync file the window keeps (empty: none).
+    QString syncFile;
     // The data folders the program was to start anew on ("Data folder...").
     QStringList restartedOn;
 
