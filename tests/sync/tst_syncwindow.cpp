@@ -96,11 +96,40 @@ void addByKeys(AppFixture &fx, const QString &text)
     QVERIFY(QTest::qWaitForWindowActive(fx.window()));
 }
 
-// The list's row selected by Home and Down from the list.
+// The list's row selected by End, Home and Down from the list.
+void selectRow(MainWindow &mf, int row);
+
+// Alt+C on the row, the text typed at the end of the message, Enter.
+void changeByKeys(AppFixture &fx, int row, const QString &appended)
+{
+    selectRow(*fx.window(), row);
+    press(Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(fx.dialog()->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(fx.dialog()));
+    QTRY_COMPARE(focusName(), QString("MessIn"));
+    press(Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), appended);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(fx.dialog()->isHidden());
+    QVERIFY(QTest::qWaitForWindowActive(fx.window()));
+}
+
+// Alt+R on the row, the question answered Yes.
+void removeByKeys(AppFixture &fx, int row)
+{
+    const qsizetype before = listed(*fx.window()).size();
+    selectRow(*fx.window(), row);
+    fx.prompter.answerAsk(true);
+    press(Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(listed(*fx.window()).size(), before - 1);
+}
+
 void selectRow(MainWindow &mf, int row)
 {
     control<QWidget>(mf, "AMList")->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focusName(), QString("AMList"));
+    // End first: Home on a current row that is not selected selects nothing.
+    press(Qt::Key_End);
     press(Qt::Key_Home);
     for (int i = 0; i < row; ++i)
         press(Qt::Key_Down);
@@ -153,27 +182,14 @@ void TestSyncWindow::keysReachTheSyncFile()
     QVERIFY(calendar.contains("SUMMARY:tea at four\r\n"));
 
     // Changed: the same event, its UID kept.
-    selectRow(mf, 1);
-    press(Qt::Key_C, Qt::AltModifier);
-    QTRY_VERIFY(fx.dialog()->isVisible());
-    QVERIFY(QTest::qWaitForWindowActive(fx.dialog()));
-    QTRY_COMPARE(focusName(), QString("MessIn"));
-    QLineEdit *text = control<QLineEdit>(fx.dialog(), "MessIn");
-    QTest::keyClick(text, Qt::Key_End);
-    QTest::keyClicks(text, " and Fridays");
-    press(Qt::Key_Return);
-    QTRY_VERIFY(fx.dialog()->isHidden());
+    changeByKeys(fx, 1, " and Fridays");
     calendar = readFile(fx.syncFile);
     QCOMPARE(count(calendar, "BEGIN:VEVENT"), 3);
     QCOMPARE(count(calendar, "UID:" + uidOf(lines[1]) + "\r\n"), 1);
     QVERIFY(calendar.contains("SUMMARY:Mondays and Fridays\r\n"));
 
     // Removed: the event is gone.
-    QVERIFY(QTest::qWaitForWindowActive(&mf));
-    selectRow(mf, 0);
-    fx.prompter.answerAsk(true);
-    press(Qt::Key_R, Qt::AltModifier);
-    QTRY_COMPARE(listed(mf).size(), 2);
+    removeByKeys(fx, 0);
     calendar = readFile(fx.syncFile);
     QCOMPARE(count(calendar, "BEGIN:VEVENT"), 2);
     QVERIFY(!calendar.contains("UID:" + uidOf(lines[0]) + "\r\n"));
@@ -405,15 +421,14 @@ void TestSyncWindow::throughTheServerAndBack()
     sync();
     QTRY_VERIFY_WITH_TIMEOUT(anyContains(listed(mf), "from the phone"), patience(10s));
 
-    // The user adds one and removes one by keys: the server has them so.
+    // The user adds one, changes one and removes one by keys: the server
+    // has them so.
     goToList(mf);
     addByKeys(fx, "tea at four");
-    selectRow(mf, 1);
-    fx.prompter.answerAsk(true);
-    press(Qt::Key_R, Qt::AltModifier);
-    QTRY_COMPARE(listed(mf).size(), 3);
+    changeByKeys(fx, 0, ", early");
+    removeByKeys(fx, 1);
     sync();
-    QCOMPARE(onServer(), (QStringList{"every day", "from the phone", "tea at four"}));
+    QCOMPARE(onServer(), (QStringList{"every day, early", "from the phone", "tea at four"}));
 
     // The server down: the window goes on, the edit in the message file and
     // the sync file, sent once the server is back.
@@ -425,7 +440,7 @@ void TestSyncWindow::throughTheServerAndBack()
     QCOMPARE(fx.prompter.notices(), QStringList());
     QVERIFY2(server.start(&cannotRun).isEmpty(), "the server did not start again");
     sync();
-    QCOMPARE(onServer(), (QStringList{"every day", "from the phone", "tea at four", "while offline"}));
+    QCOMPARE(onServer(), (QStringList{"every day, early", "from the phone", "tea at four", "while offline"}));
     QCOMPARE(linesIn(fx.path(MessFileName)).size(), 4);
 }
 
