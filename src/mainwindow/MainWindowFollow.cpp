@@ -21,7 +21,9 @@ void MainWindow::startFollowing()
         folders << QFileInfo(m_session.syncFile()).absolutePath();
     m_follower = new FileFollower(m_session.followedFiles(), folders, [this] { guard([this] { followFiles(); }); },
                                   this);
-    guard([this] { offerConflictCopies(); });
+    // A change made between the start-up's reading (or its sync) and the
+    // watch is taken now; then the conflict copies found at start are offered.
+    guard([this] { followFiles(); });
 }
 
 void MainWindow::followFiles()
