@@ -16,7 +16,40 @@ const QDate Jan15(2027, 1, 15);
 
 void setToday(AppFixture &fx, QDate d) { fx.clock.set(QDateTime(d, QTime(9, 0, 0))); }
 
+// The program started on 15 January 2027 with the message file given.
+MainWindow &startOnJan15(AppFixture &fx, const QByteArray &messages)
+{
+    setToday(fx, Jan15);
+    fx.putFile(MessFileName, messages);
+    return fx.start();
+}
+
 QRadioButton *button(MessageDialog *af, const QString &name) { return af->findChild<QRadioButton *>(name); }
+
+// Opens the dialog from the Add/Remove page: by Change on the list's second
+// message, or by Add.
+void openDialog(MainWindow &mf, bool change)
+{
+    showAddRem(mf);
+    if (change) {
+        clickRow(mf, 1);
+        click(control<QPushButton>(mf, "ChangeM"));
+    } else {
+        click(control<QPushButton>(mf, "AddM"));
+    }
+}
+
+// After an OK that saved nothing: the file and the messages in memory as
+// they were, the dialog still open on the same edit.
+void checkNothingSaved(AppFixture &fx, const QByteArray &before, const QStringList &raw, std::optional<int> editedLine)
+{
+    QCOMPARE(fx.file(MessFileName), before);
+    QCOMPARE(fx.session().messages().lines().toStringList(), raw);
+    QVERIFY(fx.dialog()->isVisible());
+    QVERIFY(fx.window()->isHidden());
+    QCOMPARE(fx.session().editedLine(), editedLine);
+    QVERIFY(fx.session().editing());
+}
 
 } // namespace
 
@@ -51,9 +84,7 @@ void TestMessageDialog::addOpensOnToday()
 {
     QFETCH(bool, viaMenu);
     AppFixture fx;
-    setToday(fx, Jan15);
-    fx.putFile(MessFileName, rec("D", "first"));
-    MainWindow &mf = fx.start();
+    MainWindow &mf = startOnJan15(fx, rec("D", "first"));
     MessageDialog *af = fx.dialog();
     MonthCal *dialogCalendar = control<MonthCal>(af, "ACal");
     QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
@@ -133,9 +164,7 @@ void TestMessageDialog::fiveKinds()
     QFETCH(QString, text);
     QFETCH(QByteArray, rule);
     AppFixture fx;
-    setToday(fx, Jan15);
-    fx.putFile(MessFileName, rec("D", "first"));
-    MainWindow &mf = fx.start();
+    MainWindow &mf = startOnJan15(fx, rec("D", "first"));
     MessageDialog *af = fx.dialog();
     showAddRem(mf);
     click(control<QPushButton>(mf, "AddM"));
@@ -225,9 +254,7 @@ void TestMessageDialog::cancelPaths()
 {
     QFETCH(QString, how);
     AppFixture fx;
-    setToday(fx, Jan15);
-    fx.putFile(MessFileName, rec("D", "first"));
-    MainWindow &mf = fx.start();
+    MainWindow &mf = startOnJan15(fx, rec("D", "first"));
     MessageDialog *af = fx.dialog();
     QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
     showAddRem(mf);
@@ -263,9 +290,7 @@ void TestMessageDialog::cancelPaths()
 void TestMessageDialog::enterElsewhereSavesNothing()
 {
     AppFixture fx;
-    setToday(fx, Jan15);
-    fx.putFile(MessFileName, rec("D", "first"));
-    MainWindow &mf = fx.start();
+    MainWindow &mf = startOnJan15(fx, rec("D", "first"));
     MessageDialog *af = fx.dialog();
     showAddRem(mf);
     click(control<QPushButton>(mf, "AddM"));
@@ -320,23 +345,17 @@ void TestMessageDialog::refusedTexts()
     QFETCH(QString, reason);
     QFETCH(bool, change);
     AppFixture fx;
-    setToday(fx, Jan15);
     const QByteArray before = rec("D", "first") + rec("WMon", "second");
-    fx.putFile(MessFileName, before);
-    MainWindow &mf = fx.start();
+    MainWindow &mf = startOnJan15(fx, before);
     MessageDialog *af = fx.dialog();
     QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
     const QStringList raw = fx.session().messages().lines().toStringList();
     const QStringList shown = listed(mf);
-    showAddRem(mf);
-    if (change) {
-        clickRow(mf, 1);
-        click(control<QPushButton>(mf, "ChangeM"));
+    openDialog(mf, change);
+    if (change)
         messageText->end(false);
-    } else {
-        click(control<QPushButton>(mf, "AddM"));
+    else
         QTest::keyClicks(messageText, QStringLiteral("note "));
-    }
     const std::optional<int> insLine = fx.session().editedLine();
     // As a paste would put it there.
     messageText->insert(bad);
@@ -347,13 +366,10 @@ void TestMessageDialog::refusedTexts()
     QCOMPARE(fx.prompter.notices().size(), 1);
     QVERIFY2(fx.prompter.notices().first().contains(reason), qPrintable(fx.prompter.notices().first()));
     QVERIFY(fx.prompter.errors().isEmpty());
-    QVERIFY(af->isVisible());
-    QVERIFY(mf.isHidden());
+    checkNothingSaved(fx, before, raw, insLine);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(messageText->text(), typed);
-    QCOMPARE(fx.session().editedLine(), insLine);
-    QVERIFY(fx.session().editing());
-    QCOMPARE(fx.file(MessFileName), before);
-    QCOMPARE(fx.session().messages().lines().toStringList(), raw);
     QCOMPARE(fx.session().messages().count(), 2);
     QCOMPARE(listed(mf), shown);
 }
@@ -394,21 +410,14 @@ void TestMessageDialog::failedWriteThenOkOnce()
     QFETCH(bool, change);
     QFETCH(QByteArray, after);
     AppFixture fx;
-    setToday(fx, Jan15);
     const QByteArray before = rec("D", "a") + rec("D", "b");
-    fx.putFile(MessFileName, before);
-    MainWindow &mf = fx.start();
+    MainWindow &mf = startOnJan15(fx, before);
     MessageDialog *af = fx.dialog();
     QLineEdit *messageText = control<QLineEdit>(af, "MessIn");
     const QStringList raw = fx.session().messages().lines().toStringList();
-    showAddRem(mf);
-    if (change) {
-        clickRow(mf, 1);
-        click(control<QPushButton>(mf, "ChangeM"));
+    openDialog(mf, change);
+    if (change)
         messageText->selectAll();
-    } else {
-        click(control<QPushButton>(mf, "AddM"));
-    }
     click(control<QRadioButton>(af, "Weekly"));
     QTest::keyClicks(messageText, QStringLiteral("later"));
     const std::optional<int> insLine = fx.session().editedLine();
@@ -422,15 +431,12 @@ void TestMessageDialog::failedWriteThenOkOnce()
     QVERIFY2(fx.prompter.errors().first().startsWith(QStringLiteral("Could not save")),
              qPrintable(fx.prompter.errors().first()));
     // Nothing was saved, and nothing in memory says otherwise.
-    QCOMPARE(fx.file(MessFileName), before);
-    QCOMPARE(fx.session().messages().lines().toStringList(), raw);
+    checkNothingSaved(fx, before, raw, insLine);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(fx.session().messages().count(), 2);
     QCOMPARE(control<QListView>(mf, "AMList")->model()->rowCount(), 2);
     // The dialog is as the user left it.
-    QVERIFY(af->isVisible());
-    QVERIFY(mf.isHidden());
-    QCOMPARE(fx.session().editedLine(), insLine);
-    QVERIFY(fx.session().editing());
     QVERIFY(control<QRadioButton>(af, "Weekly")->isChecked());
     QCOMPARE(messageText->text(), QStringLiteral("later"));
     QCOMPARE(control<MonthCal>(af, "ACal")->date(), Jan15);

@@ -28,7 +28,6 @@ using namespace qd::testing;
 
 namespace {
 
-const QString WithActions = QStringLiteral("body body-markup actions");
 const QString Hints = QStringLiteral("{\"desktop-entry\": \"org.quillday.Quillday\"} -1");
 
 // The Notify call as logged; with the action when the program waits on it.
@@ -57,7 +56,7 @@ QByteArray prefsFile(const QByteArray &choice)
 
 } // namespace
 
-class TestLoginNotify : public QObject {
+class TestLoginNotify : public QObject, NotificationBusFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -118,22 +117,9 @@ private:
                          patience(std::chrono::minutes(1)))
             && process.state() == QProcess::Running;
     }
-    bool startService(const QString &capabilities = QString())
-    {
-        m_service = std::make_unique<MockNotificationService>(*m_bus, capabilities);
-        return m_service->isRunning();
-    }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<PrivateSessionBus> m_bus;
-    std::unique_ptr<MockNotificationService> m_service;
 };
-
-#define START_SERVICE(...)                                                                                             \
-    do {                                                                                                               \
-        if (!startService(__VA_ARGS__))                                                                                \
-            QD_CANNOT_RUN(m_service->failure());                                                                       \
-    } while (false)
 
 void TestLoginNotify::init()
 {
@@ -142,15 +128,12 @@ void TestLoginNotify::init()
     QVERIFY(QDir().mkpath(m_tmp->filePath(QStringLiteral("config"))));
     QVERIFY(QDir().mkpath(runtime()));
     QVERIFY(QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    m_bus = std::make_unique<PrivateSessionBus>();
-    if (!m_bus->isRunning())
-        QD_CANNOT_RUN(m_bus->failure());
+    QD_START_BUS();
 }
 
 void TestLoginNotify::cleanup()
 {
-    m_service.reset();
-    m_bus.reset();
+    endBus();
     m_tmp.reset();
 }
 
@@ -174,7 +157,7 @@ void TestLoginNotify::eachChoice()
     QFETCH(QByteArray, choice);
     QFETCH(bool, window);
     QFETCH(QStringList, calls);
-    START_SERVICE(WithActions);
+    QD_START_SERVICE(WithActions);
     writeFolder(choice);
 
     ShellProcess run = atLogin().start({"/P", "/QNM"});
@@ -210,7 +193,7 @@ void TestLoginNotify::eachChoice()
 
 void TestLoginNotify::notificationAloneCountsAsTheDaysStart()
 {
-    START_SERVICE(); // shows no actions: the program ends once it is sent
+    QD_START_SERVICE(); // shows no actions: the program ends once it is sent
     writeFolder("Notification");
     const QByteArray messages = readFile(dataFile("QDMFile.Txt"));
     QByteArray prefs;
@@ -275,7 +258,7 @@ void TestLoginNotify::noticesAreNotified()
 {
     QFETCH(DatedRecords, records);
     QFETCH(QString, call);
-    START_SERVICE(); // shows no actions: the program ends once it is sent
+    QD_START_SERVICE(); // shows no actions: the program ends once it is sent
     ShellResult r;
     QStringList calls;
     const QDate today = onOneDay([&](QDate day) {
@@ -300,7 +283,7 @@ void TestLoginNotify::noticesAreNotified()
 
 void TestLoginNotify::notificationsActionOpensTheWindow()
 {
-    START_SERVICE(WithActions);
+    QD_START_SERVICE(WithActions);
     writeFolder("Notification");
     ShellProcess run = atLogin().start({"/P", "/QNM"});
     QVERIFY2(run.process, run.failure.constData());

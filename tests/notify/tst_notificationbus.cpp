@@ -12,8 +12,6 @@
 
 #include <QtTest>
 
-#include <memory>
-
 using namespace qd;
 using namespace qd::notify;
 using namespace qd::testing;
@@ -21,9 +19,6 @@ using namespace qd::testing;
 namespace {
 
 const QDate Today(2026, 12, 21);
-
-// A service that shows the notification's actions; the template's own list has none.
-const QString WithActions = QStringLiteral("body body-markup actions");
 
 constexpr std::chrono::milliseconds LongBound = std::chrono::minutes(10);
 
@@ -37,7 +32,7 @@ Notification notificationOf(const QStringList &texts, QDate date = Today)
 
 } // namespace
 
-class TestNotificationBus : public QObject {
+class TestNotificationBus : public QObject, NotificationBusFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -59,39 +54,17 @@ private slots:
     void noBus();
     void noSessionBusAtAll();
     void sessionBusFromTheEnvironment();
-
-private:
-    // A bus and a service for one case; capabilities as for MockNotificationService.
-    bool startService(const QString &capabilities = WithActions);
-
-    std::unique_ptr<PrivateSessionBus> m_bus;
-    std::unique_ptr<MockNotificationService> m_service;
 };
 
 void TestNotificationBus::init()
 {
-    m_bus = std::make_unique<PrivateSessionBus>();
-    if (!m_bus->isRunning())
-        QD_CANNOT_RUN(m_bus->failure());
+    QD_START_BUS();
 }
 
 void TestNotificationBus::cleanup()
 {
-    m_service.reset();
-    m_bus.reset();
+    endBus();
 }
-
-bool TestNotificationBus::startService(const QString &capabilities)
-{
-    m_service = std::make_unique<MockNotificationService>(*m_bus, capabilities);
-    return m_service->isRunning();
-}
-
-#define START_SERVICE(...)                                \
-    do {                                                  \
-        if (!startService(__VA_ARGS__))                   \
-            QD_CANNOT_RUN(m_service->failure());          \
-    } while (false)
 
 void TestNotificationBus::notifyCall_data()
 {
@@ -119,7 +92,7 @@ void TestNotificationBus::notifyCall()
     QFETCH(QStringList, texts);
     QFETCH(QDate, date);
     QFETCH(QString, call);
-    START_SERVICE();
+    QD_START_SERVICE(WithActions);
     NotificationClient client(m_bus->connection());
     QCOMPARE(client.send(notificationOf(texts, date)), 1u);
     QVERIFY(m_service->waitForNotifyCalls(1));
@@ -134,7 +107,7 @@ void TestNotificationBus::nothingDueSendsNothing()
     QCOMPARE(notifyDay(nowhere, {}, Today, Today, QLocale::c(), LongBound), std::nullopt);
     QDBusConnection::disconnectFromBus("nothing-due");
 
-    START_SERVICE();
+    QD_START_SERVICE(WithActions);
     NotificationClient client(m_bus->connection());
     QCOMPARE(notifyDay(client, {}, Today, Today, QLocale::c(), LongBound), std::nullopt);
     // What the service saw up to the next notification: that one alone.
@@ -146,7 +119,7 @@ void TestNotificationBus::nothingDueSendsNothing()
 
 void TestNotificationBus::plainBodyForAServiceWithoutMarkup()
 {
-    START_SERVICE(QStringLiteral("body actions"));
+    QD_START_SERVICE(QStringLiteral("body actions"));
     NotificationClient client(m_bus->connection());
     client.send(notificationOf({"<b>bold</b> & <i>"}));
     QVERIFY(m_service->waitForNotifyCalls(1));
@@ -157,7 +130,7 @@ void TestNotificationBus::plainBodyForAServiceWithoutMarkup()
 
 void TestNotificationBus::defaultActionOpens()
 {
-    START_SERVICE();
+    QD_START_SERVICE(WithActions);
     NotificationClient client(m_bus->connection());
     const uint id = client.send(notificationOf({"A"}));
     // As a desktop does it: the token for the window first, then the action.
@@ -169,7 +142,7 @@ void TestNotificationBus::defaultActionOpens()
 
 void TestNotificationBus::actionDuringTheWait()
 {
-    START_SERVICE();
+    QD_START_SERVICE(WithActions);
     NotificationClient client(m_bus->connection());
     // The first notification of the service has the id 1; the click comes
     // once the wait is under way.
@@ -189,7 +162,7 @@ void TestNotificationBus::closeEndsTheWait_data()
 void TestNotificationBus::closeEndsTheWait()
 {
     QFETCH(uint, reason);
-    START_SERVICE();
+    QD_START_SERVICE(WithActions);
     NotificationClient client(m_bus->connection());
     const uint id = client.send(notificationOf({"A"}));
     m_service->emitNotificationClosed(id, reason);
@@ -199,7 +172,7 @@ void TestNotificationBus::closeEndsTheWait()
 
 void TestNotificationBus::otherNotificationsAndActionsAreNotOurs()
 {
-    START_SERVICE();
+    QD_START_SERVICE(WithActions);
     NotificationClient client(m_bus->connection());
     const uint id = client.send(notificationOf({"A"}));
     m_service->emitActionInvoked(id + 1, QStringLiteral("default"));
@@ -213,7 +186,7 @@ void TestNotificationBus::otherNotificationsAndActionsAreNotOurs()
 
 void TestNotificationBus::serviceLeavingEndsTheWait()
 {
-    START_SERVICE();
+    QD_START_SERVICE(WithActions);
     NotificationClient client(m_bus->connection());
     client.send(notificationOf({"A"}));
     m_service->stop();
@@ -222,7 +195,7 @@ void TestNotificationBus::serviceLeavingEndsTheWait()
 
 void TestNotificationBus::boundEndsTheWait()
 {
-    START_SERVICE();
+    QD_START_SERVICE(WithActions);
     NotificationClient client(m_bus->connection());
     client.send(notificationOf({"A"}));
     // Nobody acts: the bound is what ends it.
@@ -232,7 +205,7 @@ void TestNotificationBus::boundEndsTheWait()
 void TestNotificationBus::nothingToWaitForWithoutActions()
 {
     // The template's own capabilities: no "actions".
-    START_SERVICE(QString());
+    QD_START_SERVICE();
     NotificationClient client(m_bus->connection());
     client.send(notificationOf({"A"}));
     QCOMPARE(client.waitForResponse(LongBound), Response::CannotBeActedOn);
@@ -242,7 +215,7 @@ void TestNotificationBus::nothingToWaitForWithoutActions()
 
 void TestNotificationBus::closeTakesItOffTheDesktop()
 {
-    START_SERVICE();
+    QD_START_SERVICE(WithActions);
     NotificationClient client(m_bus->connection());
     // Nothing sent: nothing to close.
     client.close();
@@ -312,7 +285,7 @@ void TestNotificationBus::noSessionBusAtAll()
 void TestNotificationBus::sessionBusFromTheEnvironment()
 {
     if (!isChild())
-        START_SERVICE();
+        QD_START_SERVICE(WithActions);
     // The program's own connection finds the bus the environment names.
     RUN_IN_CHILD((QStringList{"env", "DBUS_SESSION_BUS_ADDRESS=" + m_bus->address()}));
     NotificationClient client;

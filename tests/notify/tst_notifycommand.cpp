@@ -29,10 +29,6 @@ using namespace qd::testing;
 
 namespace {
 
-// A service that shows actions; the template's own list has none, so the
-// program ends as soon as it has sent.
-const QString WithActions = QStringLiteral("body body-markup actions");
-
 const QString Tail = QStringLiteral("[\"default\", \"Open Quillday\"] {\"desktop-entry\": \"org.quillday.Quillday\"} -1");
 
 QString callOf(const QString &summary, const QString &body)
@@ -42,7 +38,7 @@ QString callOf(const QString &summary, const QString &body)
 
 } // namespace
 
-class TestNotifyCommand : public QObject {
+class TestNotifyCommand : public QObject, NotificationBusFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -81,7 +77,6 @@ private:
         };
         return run;
     }
-    bool startService(const QString &capabilities = QString());
     // The data folder and the settings folder as they stand.
     QString folders() const
     {
@@ -95,37 +90,20 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<PrivateSessionBus> m_bus;
-    std::unique_ptr<MockNotificationService> m_service;
 };
-
-#define START_SERVICE(...)                                                                                             \
-    do {                                                                                                               \
-        if (!startService(__VA_ARGS__))                                                                                \
-            QD_CANNOT_RUN(m_service->failure());                                                                       \
-    } while (false)
 
 void TestNotifyCommand::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
     QVERIFY(QDir().mkpath(configDir()));
-    m_bus = std::make_unique<PrivateSessionBus>();
-    if (!m_bus->isRunning())
-        QD_CANNOT_RUN(m_bus->failure());
+    QD_START_BUS();
 }
 
 void TestNotifyCommand::cleanup()
 {
-    m_service.reset();
-    m_bus.reset();
+    endBus();
     m_tmp.reset();
-}
-
-bool TestNotifyCommand::startService(const QString &capabilities)
-{
-    m_service = std::make_unique<MockNotificationService>(*m_bus, capabilities);
-    return m_service->isRunning();
 }
 
 void TestNotifyCommand::notifyCall_data()
@@ -172,7 +150,7 @@ void TestNotifyCommand::notifyCall()
     QFETCH(QList<QByteArray>, records);
     QFETCH(QStringList, arguments);
     QFETCH(QString, call);
-    START_SERVICE();
+    QD_START_SERVICE();
     writeMessages(dataDir(), records);
     const QString before = folders();
 
@@ -196,7 +174,7 @@ void TestNotifyCommand::nothingDueSendsNothing()
 {
     QFETCH(bool, withService);
     if (withService)
-        START_SERVICE();
+        QD_START_SERVICE();
     writeMessages(dataDir(), {record("N05/03/2031", "the day after"), record("WWed", "on Wednesdays")});
     const QString before = folders();
     const QString nowhere = QStringLiteral("unix:path=") + m_tmp->filePath(QStringLiteral("no-bus"));
@@ -225,7 +203,7 @@ void TestNotifyCommand::waitsWithoutTheWindowUntilClosed_data()
 void TestNotifyCommand::waitsWithoutTheWindowUntilClosed()
 {
     QFETCH(uint, reason);
-    START_SERVICE(WithActions);
+    QD_START_SERVICE(WithActions);
     writeMessages(dataDir(), {record("D", "Dentist at 3")});
     const QString before = folders();
 
@@ -250,7 +228,7 @@ void TestNotifyCommand::waitsWithoutTheWindowUntilClosed()
 
 void TestNotifyCommand::serviceLeavingEndsTheWait()
 {
-    START_SERVICE(WithActions);
+    QD_START_SERVICE(WithActions);
     writeMessages(dataDir(), {record("D", "Dentist at 3")});
     ShellProcess run = shell().start({"--notify"});
     QVERIFY2(run.process, run.failure.constData());
@@ -272,7 +250,7 @@ void TestNotifyCommand::endSignalsTakeItOffTheDesktop_data()
 void TestNotifyCommand::endSignalsTakeItOffTheDesktop()
 {
     QFETCH(int, signal);
-    START_SERVICE(WithActions);
+    QD_START_SERVICE(WithActions);
     writeMessages(dataDir(), {record("D", "Dentist at 3")});
     ShellProcess run = shell().start({"--notify"});
     QVERIFY2(run.process, run.failure.constData());
@@ -298,7 +276,7 @@ void TestNotifyCommand::defaultActionOpensTheWindow()
 {
     QFETCH(QString, token);
     QFETCH(bool, folderGiven);
-    START_SERVICE(WithActions);
+    QD_START_SERVICE(WithActions);
     // A data folder as a first start finds it, but for the messages: the
     // window's start creates the other files.
     writeMessages(dataDir(), {record("D", "Dentist at 3")});
@@ -410,7 +388,7 @@ void TestNotifyCommand::cannotBeSent()
 
 void TestNotifyCommand::aRecordInErrorIsToldAndTheRestSent()
 {
-    START_SERVICE();
+    QD_START_SERVICE();
     writeMessages(dataDir(), {record("D", "before"), record("Mx", "bad"), record("D", "after")});
     const ShellResult r = shell()({"--notify"});
     QCOMPARE(r.err, "quillday: " + QFile::encodeName(QDir(dataDir()).filePath("QDMFile.Txt"))
@@ -450,7 +428,7 @@ void TestNotifyCommand::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, line);
-    START_SERVICE(WithActions);
+    QD_START_SERVICE(WithActions);
     writeMessages(dataDir(), {record("D", "Dentist at 3")});
     const QString before = folders();
     const ShellResult r = shell()(arguments);

@@ -3,6 +3,28 @@
 
 namespace qd {
 
+namespace {
+
+// The next scripted answer of a box or chooser, taken off the script; none
+// (its cancel) when the script has run out, counted in unscripted. The
+// answer is built whole before the script's entry goes.
+template <typename Answer>
+std::optional<Answer> takeAnswer(std::deque<std::optional<Answer>> &answers, int &unscripted)
+{
+    if (answers.empty()) {
+        ++unscripted;
+        return std::nullopt;
+    }
+    const bool given = answers.front().has_value();
+    Answer answer = given ? std::move(*answers.front()) : Answer();
+    answers.pop_front();
+    if (!given)
+        return std::nullopt;
+    return answer;
+}
+
+} // namespace
+
 void ScriptedPrompter::error(const QString &text) { shown.push_back({Shown::Error, text}); }
 void ScriptedPrompter::notice(const QString &text) { shown.push_back({Shown::Notice, text}); }
 
@@ -23,66 +45,36 @@ std::optional<QString> ScriptedPrompter::input(const QString &caption, const QSt
     shown.push_back({Shown::Input, prompt});
     lastInputCaption = caption;
     lastInputPrompt = prompt;
-    if (m_inputs.empty()) {
-        ++unscripted;
-        return std::nullopt;
-    }
-    auto answer = m_inputs.front();
-    m_inputs.pop_front();
     (void)initial;
-    return answer;
+    return takeAnswer(m_inputs, unscripted);
 }
 
 std::optional<QColor> ScriptedPrompter::chooseColour(const QColor &initial)
 {
     shown.push_back({Shown::Colour, {}});
     lastColourInitial = initial;
-    if (m_colours.empty()) {
-        ++unscripted;
-        return std::nullopt;
-    }
-    auto answer = m_colours.front();
-    m_colours.pop_front();
-    return answer;
+    return takeAnswer(m_colours, unscripted);
 }
 
 std::optional<QString> ScriptedPrompter::chooseFolder(const QString &caption, const QString &initial)
 {
     shown.push_back({Shown::Folder, caption});
     lastFolderInitial = initial;
-    if (m_folders.empty()) {
-        ++unscripted;
-        return std::nullopt;
-    }
-    auto answer = m_folders.front();
-    m_folders.pop_front();
-    return answer;
+    return takeAnswer(m_folders, unscripted);
 }
 
 std::optional<QFont> ScriptedPrompter::chooseFont(const QFont &initial)
 {
     shown.push_back({Shown::Font, {}});
     lastFontInitial = initial;
-    if (m_fonts.empty()) {
-        ++unscripted;
-        return std::nullopt;
-    }
-    auto answer = m_fonts.front();
-    m_fonts.pop_front();
-    return answer;
+    return takeAnswer(m_fonts, unscripted);
 }
 
 std::optional<DailyTimeChoice> ScriptedPrompter::chooseDailyTime(QTime current)
 {
     shown.push_back({Shown::DailyTime, {}});
     lastDailyTimeCurrent = current;
-    if (m_dailyTimes.empty()) {
-        ++unscripted;
-        return std::nullopt;
-    }
-    auto answer = m_dailyTimes.front();
-    m_dailyTimes.pop_front();
-    return answer;
+    return takeAnswer(m_dailyTimes, unscripted);
 }
 
 QStringList ScriptedPrompter::errors() const

@@ -3,7 +3,9 @@
 // Drives the windows with the keyboard as a user does: every key goes to the
 // widget that holds the focus, with its window shown and active, so that the
 // window's own key handling, the focus chain and the shortcuts all take part.
-// Nothing here calls a named control.
+// Nothing here calls a named control. Every wait is bounded by patience().
+#include "Patience.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QStringList>
@@ -12,13 +14,19 @@
 
 namespace qd::keys {
 
+// How long a window may take to show and become active on a loaded machine.
+inline int windowPatience()
+{
+    return testing::patience(std::chrono::seconds(30));
+}
+
 // Waits until the window is the active one, where keys go. (A window whose
 // owner has the focus counts as active to QTest::qWaitForWindowActive, but
 // the keys still go to the owner: the message dialog hides its owner and is
 // activated after it.)
 [[nodiscard]] inline bool becomesActive(QWidget *window)
 {
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, windowPatience());
 }
 
 // Shows the window and waits until it is the active one.
@@ -26,7 +34,7 @@ namespace qd::keys {
 {
     window->show();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window) && becomesActive(window);
+    return QTest::qWaitForWindowActive(window, windowPatience()) && becomesActive(window);
 }
 
 // The control that holds the focus, by its name. A control that passes the

@@ -5,8 +5,11 @@
 // notification_daemon template, whose log shows each Notify call exactly as
 // it arrived and which emits the service's signals on request. The real
 // program reaches them through DBUS_SESSION_BUS_ADDRESS (addTo), a test's own
-// code through connection(). Qt Core, Qt D-Bus and Qt Test.
+// code through connection(). NotificationBusFixture gives each case of a
+// test a bus of its own and, where the case asks for it, the service. Qt
+// Core, Qt D-Bus and Qt Test.
 #include "Patience.h"
+#include "TestMain.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -22,6 +25,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace qd::testing {
 
@@ -217,4 +221,50 @@ private:
     QByteArray m_failure;
 };
 
+// The bus and the notification service of a test whose every case runs on
+// a bus of its own, taken as a base beside QObject: QD_START_BUS() in
+// init(), QD_START_SERVICE(capabilities) in a case that needs the service,
+// endBus() in cleanup(). A case that cannot have either is skipped.
+class NotificationBusFixture {
+protected:
+    // A service that shows actions; the template's own list has none, so the
+    // program ends as soon as it has sent.
+    static inline const QString WithActions = QStringLiteral("body body-markup actions");
+
+    bool startBus()
+    {
+        m_bus = std::make_unique<PrivateSessionBus>();
+        return m_bus->isRunning();
+    }
+    // capabilities as for MockNotificationService.
+    bool startService(const QString &capabilities = QString())
+    {
+        m_service = std::make_unique<MockNotificationService>(*m_bus, capabilities);
+        return m_service->isRunning();
+    }
+    void endBus()
+    {
+        m_service.reset();
+        m_bus.reset();
+    }
+
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    std::unique_ptr<MockNotificationService> m_service;
+};
+
 } // namespace qd::testing
+
+// In a NotificationBusFixture: the case's bus, or the case skipped.
+#define QD_START_BUS()                             \
+    do {                                           \
+        if (!startBus())                           \
+            QD_CANNOT_RUN(m_bus->failure());       \
+    } while (false)
+
+// In a NotificationBusFixture: the case's notification service, showing the
+// capabilities given (none: the template's own), or the case skipped.
+#define QD_START_SERVICE(...)                      \
+    do {                                           \
+        if (!startService(__VA_ARGS__))            \
+            QD_CANNOT_RUN(m_service->failure());   \
+    } while (false)

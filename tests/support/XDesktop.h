@@ -3,8 +3,10 @@
 // A desktop of the test's own for the real program's window as a user meets
 // it: Xvfb on a free display, managed by openbox, ready once openbox has
 // finished its whole start. X tools (xdotool, xprop, ...) run on it through
-// x(). Qt Core and Qt Test only.
+// x(); the program starts on it through startProgram(). A test starts it
+// with QD_START_DESKTOP in initTestCase(). Qt Core and Qt Test only.
 #include "Patience.h"
+#include "TestMain.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -24,14 +26,15 @@ public:
 
     // Starts the server and the window manager and waits until both are
     // ready. Returns why they are not, or nothing; *cannotRun tells that
-    // they cannot run on this machine at all (a tool is missing).
-    QString start(bool *cannotRun)
+    // they cannot run on this machine at all (a tool is missing: theirs, or
+    // one of the X tools the test names).
+    QString start(bool *cannotRun, const QStringList &tools = {})
     {
         using namespace std::chrono_literals;
         *cannotRun = true;
-        for (const char *tool : {"Xvfb", "openbox", "xprop"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                return QStringLiteral("%1 is not installed (scripts/setup.sh installs it)").arg(QLatin1String(tool));
+        for (const QString &tool : QStringList{"Xvfb", "openbox", "xprop"} + tools)
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool + QStringLiteral(" is not installed (scripts/setup.sh installs it)");
         if (!m_home.isValid())
             return QStringLiteral("no temporary folder for the window manager");
 
@@ -100,6 +103,58 @@ public:
         return env;
     }
 
+    // Starts the program on this display as a user's desktop starts it, on
+    // the data folder given with its settings in a folder "config" inside,
+    // in the C locale; extra is added to its environment. Its output goes
+    // nowhere (nothing is left in a pipe that no one reads), its errors to
+    // this test's. Whether it started.
+    bool startProgram(QProcess &program, const QString &binary, const QString &dataDir,
+                      const QProcessEnvironment &extra = QProcessEnvironment()) const
+    {
+        using namespace std::chrono_literals;
+        QProcessEnvironment env = environment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QUILLDAY_DATA_DIR", dataDir);
+        env.insert("XDG_CONFIG_HOME", dataDir + QStringLiteral("/config"));
+        env.insert("LC_ALL", "C.UTF-8");
+        for (const QString &name : extra.keys())
+            env.insert(name, extra.value(name));
+        program.setProcessEnvironment(env);
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(binary);
+        return program.waitForStarted(patience(30s));
+    }
+
+    // The first window that `xdotool search --onlyvisible` finds by search
+    // (such as {"--name", "^Add a message$"}) once one shows, or 0; while
+    // program runs, where one is given.
+    qulonglong waitForWindow(const QStringList &search, const QProcess *program = nullptr) const
+    {
+        using namespace std::chrono_literals;
+        const QDeadlineTimer deadline(patience(60s));
+        while (!deadline.hasExpired() && (!program || program->state() == QProcess::Running)) {
+            const QString found = x("xdotool", QStringList{"search", "--onlyvisible"} + search);
+            if (!found.isEmpty())
+                return found.split('\n').first().toULongLong();
+            QTest::qWait(50);
+        }
+        return 0;
+    }
+
+    // Until no window that search finds shows; whether that came.
+    bool waitUntilGone(const QStringList &search) const
+    {
+        using namespace std::chrono_literals;
+        const QDeadlineTimer deadline(patience(60s));
+        while (!deadline.hasExpired()) {
+            if (x("xdotool", QStringList{"search", "--onlyvisible"} + search).isEmpty())
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
     // What an X tool prints on this display, trimmed; empty if it did not end.
     QString x(const QString &tool, const QStringList &args) const
     {
@@ -128,3 +183,14 @@ private:
 };
 
 } // namespace qd::testing
+
+// In initTestCase(): the desktop started, with the X tools the test uses
+// besides; the test skipped where they are not installed.
+#define QD_START_DESKTOP(desktop, tools)                                       \
+    do {                                                                       \
+        bool qd_cannotRun_ = false;                                            \
+        const QString qd_desktopWhy_ = (desktop).start(&qd_cannotRun_, tools); \
+        if (qd_cannotRun_)                                                     \
+            QD_CANNOT_RUN(qd_desktopWhy_.toLocal8Bit());                       \
+        QVERIFY2(qd_desktopWhy_.isEmpty(), qPrintable(qd_desktopWhy_));        \
+    } while (false)

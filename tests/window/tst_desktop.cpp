@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,14 +77,7 @@ private:
 
 void TestDesktop::initTestCase()
 {
-    for (const QString &tool : Tools)
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            QD_CANNOT_RUN(qPrintable(tool + " is not installed (scripts/setup.sh installs it)"));
-    bool cannotRun = false;
-    const QString why = m_desktop.start(&cannotRun);
-    if (cannotRun)
-        QD_CANNOT_RUN(why.toLocal8Bit());
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QD_START_DESKTOP(m_desktop, Tools);
 }
 
 void TestDesktop::cleanupTestCase()
@@ -115,40 +107,26 @@ void TestDesktop::cleanup()
 bool TestDesktop::launchProgram(const QByteArray &prefs, const QProcessEnvironment &extra)
 {
     writeFile(m_data->filePath("QDPFile.Txt"), prefs);
-    QProcessEnvironment env = m_desktop.environment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QUILLDAY_DATA_DIR", m_data->path());
-    env.insert("XDG_CONFIG_HOME", m_data->filePath("config"));
-    env.insert("LC_ALL", "C.UTF-8");
-    for (const QString &name : extra.keys())
-        env.insert(name, extra.value(name));
-    m_program.setProcessEnvironment(env);
-    // Nothing left in a pipe that no one reads while the first frame is watched.
-    m_program.setStandardOutputFile(QProcess::nullDevice());
-    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_program.start(QStringLiteral(QUILLDAY_BINARY));
-    return m_program.waitForStarted();
+    return m_desktop.startProgram(m_program, QStringLiteral(QUILLDAY_BINARY), m_data->path(), extra);
 }
 
 qulonglong TestDesktop::startProgram(const QByteArray &prefs, bool pollFirstFrame, const QProcessEnvironment &extra)
 {
     if (!launchProgram(prefs, extra))
         return 0;
-    // Looked at as soon as it is on the screen: the title and the size it
-    // shows first.
+    if (!pollFirstFrame)
+        return m_desktop.waitForWindow({"--classname", "^quillday$"}, &m_program);
+    // Looked at as soon as it is on the screen, without a pause between the
+    // looks: the title and the size it shows first.
     const QDeadlineTimer deadline(patience(60s));
     while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
         const QString found = x("xdotool", {"search", "--onlyvisible", "--classname", "^quillday$"});
         if (!found.isEmpty()) {
             const qulonglong id = found.split('\n').first().toULongLong();
-            if (pollFirstFrame) {
-                m_firstTitle = property(id, "WM_NAME");
-                m_firstSize = clientSize(id);
-            }
+            m_firstTitle = property(id, "WM_NAME");
+            m_firstSize = clientSize(id);
             return id;
         }
-        if (!pollFirstFrame)
-            QTest::qWait(50);
     }
     return 0;
 }
@@ -251,10 +229,8 @@ void TestDesktop::dialogHasATitleBarOfItsOwn()
     const qulonglong main = startProgram(linesOf({"Jotter", "RunTimes", "0"}));
     QVERIFY2(main, "the window did not show");
     x("xdotool", {"windowactivate", "--sync", QString::number(main), "key", "--delay", "40", "ctrl+Tab", "alt+a"});
-    QString found;
-    QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"})).isEmpty(),
-                             patience(60s));
-    const qulonglong dialog = found.split('\n').first().toULongLong();
+    const qulonglong dialog = m_desktop.waitForWindow({"--name", "^Add a message$"});
+    QVERIFY2(dialog, "the dialog did not show");
     QCOMPARE(property(dialog, "_NET_FRAME_EXTENTS"), QStringLiteral("0, 0, 0, 0"));
     QVERIFY(property(dialog, "_NET_WM_WINDOW_TYPE").startsWith(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG")));
     QCOMPARE(property(dialog, "WM_TRANSIENT_FOR"), QStringLiteral("window id # 0x%1").arg(main, 0, 16));
@@ -266,8 +242,7 @@ void TestDesktop::dialogHasATitleBarOfItsOwn()
     QVERIFY(!x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday v"}).contains(QString::number(main)));
     x("xdotool", {"windowactivate", "--sync", QString::number(dialog), "type", "--delay", "40", "hello"});
     x("xdotool", {"key", "Return"});
-    QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(),
-                             patience(60s));
+    QVERIFY(m_desktop.waitUntilGone({"--name", "^Add a message$"}));
     quitProgram(main);
     QVERIFY(readFile(m_data->filePath("QDMFile.Txt")).endsWith(Sep + "hello\r\n"));
 }
@@ -281,10 +256,8 @@ void TestDesktop::dialogOptionsByKeys()
     const qulonglong main = startProgram(linesOf({"Jotter", "RunTimes", "0"}));
     QVERIFY2(main, "the window did not show");
     x("xdotool", {"windowactivate", "--sync", QString::number(main), "key", "--delay", "40", "ctrl+Tab", "alt+a"});
-    QString found;
-    QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"})).isEmpty(),
-                             patience(60s));
-    const qulonglong dialog = found.split('\n').first().toULongLong();
+    const qulonglong dialog = m_desktop.waitForWindow({"--name", "^Add a message$"});
+    QVERIFY2(dialog, "the dialog did not show");
     const QSize closed = clientSize(dialog);
     QVERIFY(closed.isValid());
     x("xdotool", {"windowactivate", "--sync", QString::number(dialog), "type", "--delay", "40", "hello"});
@@ -297,8 +270,7 @@ void TestDesktop::dialogOptionsByKeys()
     x("xdotool", keys);
     QTRY_COMPARE_WITH_TIMEOUT(clientSize(dialog), closed, patience(60s));
     x("xdotool", {"key", "alt+o"});
-    QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(),
-                             patience(60s));
+    QVERIFY(m_desktop.waitUntilGone({"--name", "^Add a message$"}));
     quitProgram(main);
     const QByteArray messages = readFile(m_data->filePath("QDMFile.Txt"));
     QVERIFY2(messages.startsWith(DailyMessages) && messages.endsWith(Sep + "hello" + Sep + "notice=2\r\n"),
@@ -315,14 +287,11 @@ void TestDesktop::altLettersAndCtrlTabFromTheJotter()
     QStringList keys = {"windowactivate", "--sync", QString::number(main), "key", "--delay", "40"};
     keys << QStringList(4, "Tab") << "alt+z" << "alt+q" << "b" << "ctrl+Tab" << "alt+a";
     x("xdotool", keys);
-    QString found;
-    QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"})).isEmpty(),
-                             patience(60s));
-    const qulonglong dialog = found.split('\n').first().toULongLong();
+    const qulonglong dialog = m_desktop.waitForWindow({"--name", "^Add a message$"});
+    QVERIFY2(dialog, "the dialog did not show");
     x("xdotool", {"windowactivate", "--sync", QString::number(dialog), "key", "--delay", "40", "alt+z", "alt+q", "h",
                   "i", "Return"});
-    QTRY_VERIFY_WITH_TIMEOUT(x("xdotool", {"search", "--onlyvisible", "--name", "^Add a message$"}).isEmpty(),
-                             patience(60s));
+    QVERIFY(m_desktop.waitUntilGone({"--name", "^Add a message$"}));
     quitProgram(main);
     QCOMPARE(readFile(m_data->filePath("QDJFile.Txt")), linesOf({"bnotes", ""}));
     const QByteArray messages = readFile(m_data->filePath("QDMFile.Txt"));
@@ -366,19 +335,17 @@ void TestDesktop::largeWindowKeepsItsTitleBarOnTheScreen()
 void TestDesktop::startUpErrorBoxIsCentred()
 {
     QVERIFY(launchProgram(linesOf({"Jotter", "FontSize", "abc", "RunTimes", "0"})));
-    QString found;
-    QTRY_VERIFY_WITH_TIMEOUT(!(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday$"})).isEmpty(),
-                             patience(60s));
-    const qulonglong box = found.split('\n').first().toULongLong();
+    const qulonglong box = m_desktop.waitForWindow({"--name", "^Quillday$"});
+    QVERIFY2(box, "the error box did not show");
     QRect frame;
     QTRY_VERIFY_WITH_TIMEOUT((frame = frameOnScreen(box)).isValid(), patience(60s));
     const QPoint off = frame.center() - QPoint(512, 384);
     QVERIFY2(qAbs(off.x()) <= 16 && qAbs(off.y()) <= 16,
              qPrintable(QStringLiteral("the box's middle %1,%2 off the screen's").arg(off.x()).arg(off.y())));
     x("xdotool", {"windowactivate", "--sync", QString::number(box), "key", "Return"});
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !(found = x("xdotool", {"search", "--onlyvisible", "--name", "^Quillday v"})).isEmpty(), patience(60s));
-    quitProgram(found.split('\n').first().toULongLong());
+    const qulonglong main = m_desktop.waitForWindow({"--name", "^Quillday v"});
+    QVERIFY2(main, "the window did not show");
+    quitProgram(main);
 }
 
 QD_TEST_MAIN(QCoreApplication, TestDesktop)

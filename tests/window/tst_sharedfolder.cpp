@@ -23,7 +23,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,14 +100,7 @@ private:
 
 void TestSharedFolder::initTestCase()
 {
-    for (const QString &tool : Tools)
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            QD_CANNOT_RUN(qPrintable(tool + " is not installed (scripts/setup.sh installs it)"));
-    bool cannotRun = false;
-    const QString why = m_desktop.start(&cannotRun);
-    if (cannotRun)
-        QD_CANNOT_RUN(why.toLocal8Bit());
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QD_START_DESKTOP(m_desktop, Tools);
 }
 
 void TestSharedFolder::cleanupTestCase()
@@ -135,25 +127,9 @@ void TestSharedFolder::cleanup()
 qulonglong TestSharedFolder::startProgram(const QByteArray &prefs)
 {
     writeFile(path("QDPFile.Txt"), prefs);
-    QProcessEnvironment env = m_desktop.environment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("QUILLDAY_DATA_DIR", m_data->path());
-    env.insert("XDG_CONFIG_HOME", m_data->filePath("config"));
-    env.insert("LC_ALL", "C.UTF-8");
-    m_program.setProcessEnvironment(env);
-    m_program.setStandardOutputFile(QProcess::nullDevice());
-    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_program.start(QStringLiteral(QUILLDAY_BINARY));
-    if (!m_program.waitForStarted())
+    if (!m_desktop.startProgram(m_program, QStringLiteral(QUILLDAY_BINARY), m_data->path()))
         return 0;
-    const QDeadlineTimer deadline(patience(60s));
-    while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
-        const QString found = x("xdotool", {"search", "--onlyvisible", "--classname", "^quillday$"});
-        if (!found.isEmpty())
-            return found.split('\n').first().toULongLong();
-        QTest::qWait(50);
-    }
-    return 0;
+    return m_desktop.waitForWindow({"--classname", "^quillday$"}, &m_program);
 }
 
 void TestSharedFolder::keys(qulonglong window, const QStringList &keys)
@@ -163,25 +139,12 @@ void TestSharedFolder::keys(qulonglong window, const QStringList &keys)
 
 qulonglong TestSharedFolder::waitForWindow(const QString &title)
 {
-    const QDeadlineTimer deadline(patience(60s));
-    while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
-        const QString found = x("xdotool", {"search", "--onlyvisible", "--name", title});
-        if (!found.isEmpty())
-            return found.split('\n').first().toULongLong();
-        QTest::qWait(50);
-    }
-    return 0;
+    return m_desktop.waitForWindow({"--name", title}, &m_program);
 }
 
 bool TestSharedFolder::waitUntilGone(const QString &title)
 {
-    const QDeadlineTimer deadline(patience(60s));
-    while (!deadline.hasExpired()) {
-        if (x("xdotool", {"search", "--onlyvisible", "--name", title}).isEmpty())
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
+    return m_desktop.waitUntilGone({"--name", title});
 }
 
 void TestSharedFolder::addThroughTheDialog(qulonglong main, const QString &text, const std::function<void()> &whileOpen)
