@@ -487,9 +487,13 @@ Choice choiceOf(const IcsComponent &event, const QString &text, const DateForms 
 
 IcsImport importIcs(const QByteArray &ics, const DateForms &forms)
 {
+    return importIcs(readIcs(ics), forms);
+}
+
+IcsImport importIcs(const std::vector<IcsComponent> &top, const DateForms &forms)
+{
     IcsImport out;
     std::vector<const IcsComponent *> events;
-    const std::vector<IcsComponent> top = readIcs(ics);
     for (const IcsComponent &calendar : top) {
         for (const IcsComponent &c : calendar.children) {
             if (c.name == "VEVENT")

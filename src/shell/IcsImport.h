@@ -56,5 +56,7 @@ struct IcsImport {
 // Every VEVENT of the file. Throws QuilldayError when the bytes are no
 // iCalendar file.
 IcsImport importIcs(const QByteArray &ics, const DateForms &forms);
+// The same for a file already read (readIcs, IcsReader.h).
+IcsImport importIcs(const std::vector<IcsComponent> &top, const DateForms &forms);
 
 } // namespace qd

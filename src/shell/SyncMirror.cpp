@@ -160,7 +160,7 @@ Calendar readCalendar(const QByteArray &bytes, const DateForms &forms, const QSt
         if (const std::optional<QString> fault = faultIn(c))
             throw QuilldayError(QStringLiteral("it is not an iCalendar file read whole (%1)").arg(*fault));
     }
-    const IcsImport imported = importIcs(bytes, forms);
+    const IcsImport imported = importIcs(top, forms);
     QHash<int, QString> recordAt;
     for (const ImportedEvent &e : imported.records)
         recordAt.insert(e.line, e.record);
@@ -168,7 +168,7 @@ Calendar readCalendar(const QByteArray &bytes, const DateForms &forms, const QSt
     // another locale than the last sees the same meanings.
     static const DateForms plain = DateForms::fromLocale(QLocale::c());
     QHash<int, QByteArray> meaningAt;
-    for (const ImportedEvent &e : importIcs(bytes, plain).records)
+    for (const ImportedEvent &e : importIcs(top, plain).records)
         meaningAt.insert(e.line, "R" + encodeText(e.record));
     const std::vector<QByteArrayView> lines = physicalLines(bytes);
 

@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace qd {
 
 QString decodeText(QByteArrayView bytes)
@@ -15,13 +17,26 @@ QString decodeText(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
+namespace {
+
+// Windows-1252 is ASCII below 0x80: most texts need no converter, whose
+// making costs more than converting a short text (a sync converts thousands).
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
 QByteArray encodeText(const QString &text)
 {
-    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
-    QByteArray bytes = encoder.encode(text);
+    if (isAscii(text))
+        return text.toLatin1();
+    QStringEncoder converter("windows-1252", QStringConverter::Flag::Stateless);
+    QByteArray bytes = converter.encode(text);
     // Qt writes Ctrl-Z for a character it cannot encode; that would end the
     // file early, so it is an error here.
-    if (encoder.hasError())
+    if (converter.hasError())
         throw QuilldayError(QStringLiteral("The text cannot be stored in the Windows-1252 character set"));
     return bytes;
 }
@@ -30,11 +45,13 @@ bool fitsCharset(const QString &text)
 {
     // encode() is lazy: the text is only converted (and errors only noted)
     // once the result becomes a QByteArray.
+    if (isAscii(text))
+        return true;
     // Stateless, so that half of a surrogate pair at the end counts as an
     // error instead of waiting for the other half.
-    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(text);
-    return !encoder.hasError();
+    QStringEncoder converter("windows-1252", QStringConverter::Flag::Stateless);
+    const QByteArray bytes = converter.encode(text);
+    return !converter.hasError();
 }
 
 std::optional<QString> whyUnstorable(const QString &text, FieldUse use)
