@@ -165,6 +165,19 @@ ToolOutput runInOwnGroup(const QString &program, const QStringList &arguments, c
 
 QString CalDavEvent::line() const { return QStringList{uid, summary, dtstart, rrule}.join(QStringLiteral(" | ")); }
 
+QStringList CalDavPhone::summaries() const
+{
+    QString why;
+    const std::optional<QList<CalDavEvent>> events = list(&why);
+    if (!events)
+        QTest::qFail(qPrintable(QStringLiteral("the phone cannot list the calendar: ") + why), __FILE__, __LINE__);
+    QStringList out;
+    for (const CalDavEvent &e : events.value_or(QList<CalDavEvent>()))
+        out << e.summary;
+    out.sort();
+    return out;
+}
+
 // --- the server -----------------------------------------------------------
 
 CalDavServer::CalDavServer(const QString &root) : m_root(root) {}

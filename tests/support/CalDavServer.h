@@ -12,6 +12,7 @@
 // (HOME and the XDG folders point into the test's folder, proxies are unset)
 // or talks to anything but 127.0.0.1. Qt Core, Qt Network and Qt Test.
 #include "Patience.h"
+#include "TestMain.h"
 
 #include <QDate>
 #include <QList>
@@ -135,6 +136,9 @@ public:
     std::optional<QList<CalDavEvent>> list(QString *why = nullptr) const;
     // What an iCalendar file holds, read the same way.
     static std::optional<QList<CalDavEvent>> readFile(const QString &file, QString *why = nullptr);
+    // The summaries of what the calendar holds, sorted: what a check of its
+    // texts compares. A server that does not answer fails the test.
+    QStringList summaries() const;
 
 private:
     ToolOutput run(const QStringList &arguments, const QByteArray &input = {}) const;
@@ -183,3 +187,19 @@ private:
 };
 
 } // namespace qd::testing
+
+// In a test function: starts server (a CalDavServer) and makes the calendar
+// of that name on it, its URL into calendarUrl (a QString). Skips the test
+// (77) where Radicale or python3-caldav is not installed, fails it where the
+// server does not answer or refuses the calendar.
+#define QD_START_CALDAV(server, calendarUrl, name)                                                                    \
+    do {                                                                                                               \
+        bool cannotRun_ = false;                                                                                       \
+        const QString why_ = (server).start(&cannotRun_);                                                              \
+        if (cannotRun_)                                                                                                \
+            QD_CANNOT_RUN(why_.toUtf8());                                                                              \
+        QVERIFY2(why_.isEmpty(), qPrintable(why_));                                                                    \
+        QString notMade_;                                                                                              \
+        (calendarUrl) = (server).makeCalendar((name), &notMade_);                                                      \
+        QVERIFY2(!(calendarUrl).isEmpty(), qPrintable(notMade_));                                                      \
+    } while (false)

@@ -140,14 +140,7 @@ void TestCalDavHarness::init()
     for (const char *dir : {"config", "data", "work", "phone", "vdirsyncer"})
         QVERIFY(QDir(m_tmp->path()).mkpath(QString::fromLatin1(dir)));
     m_server = std::make_unique<CalDavServer>(path(QStringLiteral("server")));
-    bool cannotRun = false;
-    const QString why = m_server->start(&cannotRun);
-    if (cannotRun)
-        QD_CANNOT_RUN(why.toUtf8());
-    QVERIFY2(why.isEmpty(), qPrintable(why));
-    QString notMade;
-    m_calendar = m_server->makeCalendar(QStringLiteral("reminders"), &notMade);
-    QVERIFY2(!m_calendar.isEmpty(), qPrintable(notMade));
+    QD_START_CALDAV(*m_server, m_calendar, QStringLiteral("reminders"));
     m_phone = std::make_unique<CalDavPhone>(m_calendar, path(QStringLiteral("phone")));
     m_vdirsyncer = std::make_unique<Vdirsyncer>(path(QStringLiteral("vdirsyncer")));
     configure(Vdirsyncer::FileWins);

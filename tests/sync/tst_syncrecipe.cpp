@@ -67,14 +67,8 @@ void TestSyncRecipe::theRecipeKeepsBothSidesInStep()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     CalDavServer server(tmp.filePath(QStringLiteral("server")));
-    bool cannotRun = false;
-    const QString why = server.start(&cannotRun);
-    if (cannotRun)
-        QD_CANNOT_RUN(why.toUtf8());
-    QVERIFY2(why.isEmpty(), qPrintable(why));
-    QString notMade;
-    const QString calendar = server.makeCalendar(QStringLiteral("reminders"), &notMade);
-    QVERIFY2(!calendar.isEmpty(), qPrintable(notMade));
+    QString calendar;
+    QD_START_CALDAV(server, calendar, QStringLiteral("reminders"));
     QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("phone"))));
     CalDavPhone phone(calendar, tmp.filePath(QStringLiteral("phone")));
 
@@ -123,17 +117,7 @@ void TestSyncRecipe::theRecipeKeepsBothSidesInStep()
         if (QTest::currentTestFailed())
             return;
     }
-    auto held = [&phone] {
-        QString why;
-        const auto events = phone.list(&why);
-        if (!events)
-            QTest::qFail(qPrintable("the phone cannot list the calendar: " + why), __FILE__, __LINE__);
-        QStringList summaries;
-        for (const CalDavEvent &e : events.value_or(QList<CalDavEvent>()))
-            summaries << e.summary;
-        summaries.sort();
-        return summaries;
-    };
+    auto held = [&phone] { return phone.summaries(); };
     QVERIFY2(held() == QStringList({"dentist", "every day"}), log.constData());
 
     // A run of the service after the phone added an event and a message

@@ -159,17 +159,27 @@ private:
     // Outside the data folder, where vdirsyncer keeps it.
     std::unique_ptr<QTemporaryDir> m_calendarDir;
     QString syncFileIn(const AppFixture &) const { return m_calendarDir->filePath("calendar/quillday.ics"); }
+    // The window shown on the messages, once its start has written the
+    // sync file (in a folder not made yet).
+    MainWindow &startSynced(AppFixture &fx, const QByteArray &messages)
+    {
+        fx.putFile(MessFileName, messages);
+        fx.syncFile = syncFileIn(fx);
+        MainWindow &mf = fx.start();
+        if (!showActive(&mf))
+            QTest::qFail("the window did not become active", __FILE__, __LINE__);
+        if (!QTest::qWaitFor([&] { return QFile::exists(fx.syncFile); }, patience(10s)))
+            QTest::qFail("the start wrote no sync file", __FILE__, __LINE__);
+        return mf;
+    }
 };
 
 void TestSyncWindow::keysReachTheSyncFile()
 {
     AppFixture fx;
-    fx.putFile(MessFileName, rec("D", "every day") + rec("WMon", "Mondays"));
-    // A sync file that does not exist yet, in a folder not made yet.
-    fx.syncFile = syncFileIn(fx);
-    MainWindow &mf = fx.start();
-    QVERIFY(showActive(&mf));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx.syncFile), patience(10s));
+    MainWindow &mf = startSynced(fx, rec("D", "every day") + rec("WMon", "Mondays"));
+    if (QTest::currentTestFailed())
+        return;
     QByteArray calendar = readFile(fx.syncFile);
     QCOMPARE(count(calendar, "BEGIN:VEVENT"), 2);
     const QByteArrayList lines = linesIn(fx.path(MessFileName));
@@ -200,11 +210,9 @@ void TestSyncWindow::keysReachTheSyncFile()
 void TestSyncWindow::theCalendarsChangesShowInTheList()
 {
     AppFixture fx;
-    fx.putFile(MessFileName, rec("D", "every day") + rec("WMon", "Mondays"));
-    fx.syncFile = syncFileIn(fx);
-    MainWindow &mf = fx.start();
-    QVERIFY(showActive(&mf));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx.syncFile), patience(10s));
+    MainWindow &mf = startSynced(fx, rec("D", "every day") + rec("WMon", "Mondays"));
+    if (QTest::currentTestFailed())
+        return;
     const QByteArray mondays = uidOf(linesIn(fx.path(MessFileName))[1]);
 
     // Added on the other side.
@@ -300,11 +308,9 @@ void TestSyncWindow::aSyncFileThatCannotBeUsed()
 void TestSyncWindow::eventsThatStayOutAreToldOnce()
 {
     AppFixture fx;
-    fx.putFile(MessFileName, rec("D", "every day"));
-    fx.syncFile = syncFileIn(fx);
-    MainWindow &mf = fx.start();
-    QVERIFY(showActive(&mf));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx.syncFile), patience(10s));
+    MainWindow &mf = startSynced(fx, rec("D", "every day"));
+    if (QTest::currentTestFailed())
+        return;
     replaceFile(fx.syncFile,
                 withEvent(readFile(fx.syncFile), calendarEvent("phone-2", "20261224", "stand up", "RRULE:FREQ=HOURLY\r\n")));
     QTRY_COMPARE_WITH_TIMEOUT(fx.prompter.notices().size(), 1, patience(10s));
@@ -374,14 +380,8 @@ void TestSyncWindow::throughTheServerAndBack()
     QTemporaryDir root;
     QVERIFY(root.isValid());
     CalDavServer server(root.filePath("server"));
-    bool cannotRun = false;
-    const QString why = server.start(&cannotRun);
-    if (cannotRun)
-        QD_CANNOT_RUN(why.toUtf8());
-    QVERIFY2(why.isEmpty(), qPrintable(why));
-    QString notMade;
-    const QString calendarUrl = server.makeCalendar("reminders", &notMade);
-    QVERIFY2(!calendarUrl.isEmpty(), qPrintable(notMade));
+    QString calendarUrl;
+    QD_START_CALDAV(server, calendarUrl, "reminders");
     QVERIFY(QDir().mkpath(root.filePath("phone")));
     QVERIFY(QDir().mkpath(root.filePath("vdirsyncer")));
     const CalDavPhone phone(calendarUrl, root.filePath("phone"));
@@ -399,17 +399,7 @@ void TestSyncWindow::throughTheServerAndBack()
         const ToolOutput run = vdirsyncer.sync();
         QVERIFY2(run.ok(), run.describe().constData());
     };
-    auto onServer = [&] {
-        QString why;
-        const auto events = phone.list(&why);
-        if (!events)
-            QTest::qFail(qPrintable("the phone cannot list the calendar: " + why), __FILE__, __LINE__);
-        QStringList summaries;
-        for (const CalDavEvent &e : events.value_or(QList<CalDavEvent>()))
-            summaries << e.summary;
-        summaries.sort();
-        return summaries;
-    };
+    auto onServer = [&phone] { return phone.summaries(); };
     const ToolOutput discovered = vdirsyncer.discover();
     QVERIFY2(discovered.ok(), discovered.describe().constData());
     sync();
@@ -438,6 +428,7 @@ void TestSyncWindow::throughTheServerAndBack()
     QVERIFY(readFile(fx.syncFile).contains("SUMMARY:while offline\r\n"));
     QCOMPARE(fx.prompter.errors(), QStringList());
     QCOMPARE(fx.prompter.notices(), QStringList());
+    bool cannotRun = false;
     QVERIFY2(server.start(&cannotRun).isEmpty(), "the server did not start again");
     sync();
     QCOMPARE(onServer(), (QStringList{"every day, early", "from the phone", "tea at four", "while offline"}));
