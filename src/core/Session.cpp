@@ -324,6 +324,22 @@ bool changedSince(const QString &path, const FileStamp &stamp)
     }
 }
 
+// Whether the sync file is still the one the last sync left: the same bytes
+// in the same file. vdirsyncer writes the file anew after every sync, also
+// with the same bytes, and a sync tells by that that the server took what
+// the last one sent (SyncMirror.h): a new file is a change.
+bool syncFileChangedSince(const QString &path, const FileStamp &stamp)
+{
+    try {
+        const FileStamp now = currentStamp(path);
+        const bool sameFile = !now.exists || (now.device == stamp.device && now.inode == stamp.inode &&
+                                              now.modifiedNs == stamp.modifiedNs);
+        return !(now.sameContentAs(stamp) && sameFile);
+    } catch (const QuilldayError &) {
+        return true;
+    }
+}
+
 } // namespace
 
 void Session::followFiles()
@@ -349,7 +365,7 @@ void Session::followFiles()
     follow(m_schemesFollowed, m_schemes.path(), m_schemes.stamp(), m_schemesTrouble, [this] { readSchemes(); });
     // The sync file follows the message file as another program left it,
     // and the message file takes what the calendar's side changed.
-    if (m_sync && (messagesChanged || changedSince(m_syncFile, m_syncFileStamp)))
+    if (m_sync && (messagesChanged || syncFileChangedSince(m_syncFile, m_syncFileStamp)))
         syncMessageFile();
     if (!news.isEmpty())
         throw QuilldayError(news.join(QStringLiteral(".\n")));

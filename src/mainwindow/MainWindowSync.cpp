@@ -59,7 +59,7 @@ QString problemsOf(const SyncOutcome &o, const QString &syncFile)
 {
     if (o.problems.empty())
         return {};
-    QStringList lines{QStringLiteral("These events of the sync file %1 are not in the message file:")
+    QStringList lines{QStringLiteral("Some changes in the sync file %1 were not taken into the message file:")
                           .arg(QDir::toNativeSeparators(syncFile))};
     for (const SyncOutcome::Problem &p : o.problems) {
         const QString summary = p.summary.isEmpty() ? QString() : QLatin1Char('"') + p.summary + QStringLiteral("\": ");

@@ -165,6 +165,7 @@ void TestSessionSync::followsTheSyncFileAndTheMessageFile_data()
     QTest::addColumn<int>("syncs");
     QTest::newRow("nothing changed") << "" << 1;
     QTest::newRow("the sync file replaced") << "sync file" << 2;
+    QTest::newRow("the sync file written anew, the same bytes") << "same bytes" << 2;
     QTest::newRow("the sync file removed") << "no sync file" << 2;
     QTest::newRow("the message file changed") << "message file" << 2;
     QTest::newRow("the jotter changed: no sync") << "jotter" << 1;
@@ -178,6 +179,12 @@ void TestSessionSync::followsTheSyncFileAndTheMessageFile()
     fx.start();
     if (elsewhere == "sync file")
         writeFile(fx.calendar.syncFile, "BEGIN:VCALENDAR\r\nfrom the server\r\n");
+    else if (elsewhere == "same bytes") {
+        // As vdirsyncer does after a sync: a new file renamed over the old.
+        writeFile(fx.calendar.syncFile + ".new", readFile(fx.calendar.syncFile));
+        QVERIFY(std::rename(QFile::encodeName(fx.calendar.syncFile + ".new").constData(),
+                            QFile::encodeName(fx.calendar.syncFile).constData()) == 0);
+    }
     else if (elsewhere == "no sync file")
         QVERIFY(QFile::remove(fx.calendar.syncFile));
     else if (elsewhere == "message file")

@@ -86,6 +86,9 @@ void goToList(MainWindow &mf)
 // Alt+A, the text typed, Enter.
 void addByKeys(AppFixture &fx, const QString &text)
 {
+    // The window the dialog hid comes back, and takes the focus, a moment
+    // after the dialog's OK: keys wait for it, as a user's do.
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == fx.window() && QApplication::focusWidget(), patience(10s));
     press(Qt::Key_A, Qt::AltModifier);
     QTRY_VERIFY(fx.dialog()->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(fx.dialog()));
@@ -102,6 +105,7 @@ void selectRow(MainWindow &mf, int row);
 // Alt+C on the row, the text typed at the end of the message, Enter.
 void changeByKeys(AppFixture &fx, int row, const QString &appended)
 {
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == fx.window(), patience(10s));
     selectRow(*fx.window(), row);
     press(Qt::Key_C, Qt::AltModifier);
     QTRY_VERIFY(fx.dialog()->isVisible());
@@ -118,6 +122,7 @@ void changeByKeys(AppFixture &fx, int row, const QString &appended)
 void removeByKeys(AppFixture &fx, int row)
 {
     const qsizetype before = listed(*fx.window()).size();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == fx.window(), patience(10s));
     selectRow(*fx.window(), row);
     fx.prompter.answerAsk(true);
     press(Qt::Key_R, Qt::AltModifier);
@@ -314,7 +319,7 @@ void TestSyncWindow::eventsThatStayOutAreToldOnce()
     replaceFile(fx.syncFile,
                 withEvent(readFile(fx.syncFile), calendarEvent("phone-2", "20261224", "stand up", "RRULE:FREQ=HOURLY\r\n")));
     QTRY_COMPARE_WITH_TIMEOUT(fx.prompter.notices().size(), 1, patience(10s));
-    QVERIFY2(fx.prompter.notices().first().startsWith("These events of the sync file ") &&
+    QVERIFY2(fx.prompter.notices().first().startsWith("Some changes in the sync file ") &&
                  fx.prompter.notices().first().contains("\"stand up\""),
              qPrintable(fx.prompter.notices().first()));
     QCOMPARE(listed(mf).size(), 1);
@@ -395,9 +400,15 @@ void TestSyncWindow::throughTheServerAndBack()
     MainWindow &mf = fx.start();
     QVERIFY(showActive(&mf));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx.syncFile), patience(10s));
+    // vdirsyncer writes the file anew on every sync; the window has seen it
+    // once its sync has written the state anew, as the timer's syncs,
+    // minutes apart, leave it the time to.
+    const QString state = fx.syncFile + ".quillday-state";
     auto sync = [&] {
+        const QByteArray before = readFile(state);
         const ToolOutput run = vdirsyncer.sync();
         QVERIFY2(run.ok(), run.describe().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(state) != before, patience(10s));
     };
     auto onServer = [&phone] { return phone.summaries(); };
     const ToolOutput discovered = vdirsyncer.discover();
@@ -420,6 +431,18 @@ void TestSyncWindow::throughTheServerAndBack()
     sync();
     QCOMPARE(onServer(), (QStringList{"every day, early", "from the phone", "tea at four"}));
 
+    // The phone deletes the message the window added: it goes here too, its
+    // line kept.
+    const QByteArray tea = uidOf(linesIn(fx.path(MessFileName)).last());
+    const ToolOutput removed = phone.remove(QString::fromLatin1(tea));
+    QVERIFY2(removed.ok(), removed.describe().constData());
+    sync();
+    QTRY_VERIFY_WITH_TIMEOUT(!anyContains(listed(mf), "tea at four"), patience(10s));
+    QTRY_COMPARE_WITH_TIMEOUT(fx.prompter.notices().size(), 1, patience(10s));
+    QVERIFY2(fx.prompter.notices().first().startsWith("1 message deleted in the calendar was removed."),
+             qPrintable(fx.prompter.notices().first()));
+    addByKeys(fx, "tea at five");
+
     // The server down: the window goes on, the edit in the message file and
     // the sync file, sent once the server is back.
     server.stop();
@@ -427,11 +450,11 @@ void TestSyncWindow::throughTheServerAndBack()
     addByKeys(fx, "while offline");
     QVERIFY(readFile(fx.syncFile).contains("SUMMARY:while offline\r\n"));
     QCOMPARE(fx.prompter.errors(), QStringList());
-    QCOMPARE(fx.prompter.notices(), QStringList());
+    QCOMPARE(fx.prompter.notices().size(), 1);
     bool cannotRun = false;
     QVERIFY2(server.start(&cannotRun).isEmpty(), "the server did not start again");
     sync();
-    QCOMPARE(onServer(), (QStringList{"every day, early", "from the phone", "tea at four", "while offline"}));
+    QCOMPARE(onServer(), (QStringList{"every day, early", "from the phone", "tea at five", "while offline"}));
     QCOMPARE(linesIn(fx.path(MessFileName)).size(), 4);
 }
 
