@@ -431,8 +431,15 @@ void Session::syncMessageFile()
     m_syncFileStamp = report.syncFileStamp;
     if (problems.isEmpty())
         problems = report.problems;
-    if (report.messageFileWritten)
-        readMessagesAgain();
+    // Never thrown: the change that called the sync is saved, and an edit
+    // must not be stored twice.
+    if (report.messageFileWritten) {
+        try {
+            readMessagesAgain();
+        } catch (const QuilldayError &e) {
+            problems = e.text();
+        }
+    }
     if (!report.news.isEmpty())
         tell([&report](SessionListener &l) { l.syncTold(report.news); });
     if (problems != std::exchange(m_syncTrouble, problems) && !problems.isEmpty())

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace qd;
 using namespace qd::testing;
@@ -40,6 +41,7 @@ struct FakeCalendar {
     QByteArray add;
     QString news, problems, error;
     bool changedUnderIt = false;
+    bool leavesNoFile = false; // the message file left as a FIFO, which cannot be read
 
     SyncReport operator()()
     {
@@ -51,6 +53,11 @@ struct FakeCalendar {
         SyncReport report;
         if (!add.isEmpty()) {
             saveFile(messageFile, seen.last() + std::exchange(add, {}));
+            report.messageFileWritten = true;
+        }
+        if (leavesNoFile) {
+            QFile::remove(messageFile);
+            ::mkfifo(QFile::encodeName(messageFile).constData(), 0600);
             report.messageFileWritten = true;
         }
         report.syncFileStamp = saveFile(syncFile, "BEGIN:VCALENDAR\r\n" + QByteArray::number(seen.size()) + "\r\n");
@@ -101,6 +108,7 @@ private slots:
     void followsTheSyncFileAndTheMessageFile();
     void toldOnceAndNeverUndoingTheEdit();
     void noSyncWithoutAMessageFileReadWhole();
+    void aMessageFileTheSyncLeftUnreadableFailsNoEdit();
 };
 
 void TestSessionSync::syncsOnceAfterEachChange_data()
@@ -261,6 +269,20 @@ void TestSessionSync::noSyncWithoutAMessageFileReadWhole()
     QVERIFY(fx.calendar.seen.isEmpty());
     fx.session->followFiles();
     QVERIFY(fx.calendar.seen.isEmpty());
+}
+
+void TestSessionSync::aMessageFileTheSyncLeftUnreadableFailsNoEdit()
+{
+    Fixture fx;
+    Told told(*fx.session);
+    fx.start();
+    fx.calendar.leavesNoFile = true;
+    fx.session->beginAdd(Today);
+    QCOMPARE(fx.session->finishEdit(daily("typed")), 2);
+    QVERIFY(!fx.session->editing());
+    QCOMPARE(fx.calendar.seen.last(), A + B + rec("D", "typed"));
+    QCOMPARE(told.texts.size(), 1);
+    QVERIFY2(told.texts.first().contains("not a regular file"), qPrintable(told.texts.first()));
 }
 
 QD_TEST_MAIN(QCoreApplication, TestSessionSync)
