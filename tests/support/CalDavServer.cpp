@@ -165,17 +165,54 @@ ToolOutput runInOwnGroup(const QString &program, const QStringList &arguments, c
 
 QString CalDavEvent::line() const { return QStringList{uid, summary, dtstart, rrule}.join(QStringLiteral(" | ")); }
 
-QStringList CalDavPhone::summaries() const
+QList<CalDavEvent> CalDavPhone::events() const
 {
     QString why;
     const std::optional<QList<CalDavEvent>> events = list(&why);
     if (!events)
         QTest::qFail(qPrintable(QStringLiteral("the phone cannot list the calendar: ") + why), __FILE__, __LINE__);
+    return events.value_or(QList<CalDavEvent>());
+}
+
+QStringList CalDavPhone::summaries() const
+{
     QStringList out;
-    for (const CalDavEvent &e : events.value_or(QList<CalDavEvent>()))
+    for (const CalDavEvent &e : events())
         out << e.summary;
     out.sort();
     return out;
+}
+
+QStringList contentsOf(const QList<CalDavEvent> &events)
+{
+    QStringList lines;
+    for (const CalDavEvent &e : events)
+        lines << QStringList{e.summary, e.dtstart, e.rrule}.join(QStringLiteral(" | "));
+    lines.sort();
+    return lines;
+}
+
+// --- a case of a sync test ------------------------------------------------
+
+bool CalDavCase::makeFolders()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    if (!m_tmp->isValid())
+        return false;
+    for (const char *dir : {"config", "data", "work", "phone", "vdirsyncer"}) {
+        if (!QDir(m_tmp->path()).mkpath(QString::fromLatin1(dir)))
+            return false;
+    }
+    return true;
+}
+
+void CalDavCase::endCalDav()
+{
+    if (QTest::currentTestFailed() && m_server)
+        qInfo().noquote() << "The server's log:\n" << m_server->log();
+    m_phone.reset();
+    m_vdirsyncer.reset();
+    m_server.reset();
 }
 
 // --- the server -----------------------------------------------------------

@@ -19,8 +19,10 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace qd::testing {
@@ -136,6 +138,9 @@ public:
     std::optional<QList<CalDavEvent>> list(QString *why = nullptr) const;
     // What an iCalendar file holds, read the same way.
     static std::optional<QList<CalDavEvent>> readFile(const QString &file, QString *why = nullptr);
+    // What the calendar holds, as list() gives it; a server that does not
+    // answer fails the test.
+    QList<CalDavEvent> events() const;
     // The summaries of what the calendar holds, sorted: what a check of its
     // texts compares. A server that does not answer fails the test.
     QStringList summaries() const;
@@ -186,7 +191,49 @@ private:
     QString m_root;
 };
 
+// "SUMMARY | DTSTART | RRULE" of each event, sorted: what a check of a
+// calendar's meaning compares, whatever its UIDs.
+QStringList contentsOf(const QList<CalDavEvent> &events);
+
+// What every case of a sync test starts with, taken as a base beside
+// QObject: QD_START_CALDAV_CASE() in init() makes a folder of the case's own
+// (config, data, work, phone and vdirsyncer in it), starts the server with
+// the calendar "reminders", its phone, and a vdirsyncer still to configure;
+// endCalDav() in cleanup() shows the server's log after a failure and ends
+// them (the folder stays until m_tmp goes).
+class CalDavCase {
+protected:
+    QString path(const QString &name) const { return m_tmp->filePath(name); }
+    // The folder and its subfolders; false when one cannot be made.
+    bool makeFolders();
+    void endCalDav();
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<CalDavServer> m_server;
+    std::unique_ptr<Vdirsyncer> m_vdirsyncer;
+    std::unique_ptr<CalDavPhone> m_phone;
+    QString m_calendar;
+};
+
 } // namespace qd::testing
+
+// A run of a tool that must succeed; else everything it said.
+#define QD_VERIFY_RUN(run)                                                                                            \
+    do {                                                                                                               \
+        const qd::testing::ToolOutput &run_ = (run);                                                                   \
+        QVERIFY2(run_.ok(), run_.describe().constData());                                                              \
+    } while (false)
+
+// In a CalDavCase's init(): the case's folder, server, calendar, phone and
+// vdirsyncer, or the case skipped where they cannot be had.
+#define QD_START_CALDAV_CASE()                                                                                         \
+    do {                                                                                                               \
+        QVERIFY(makeFolders());                                                                                        \
+        m_server = std::make_unique<qd::testing::CalDavServer>(path(QStringLiteral("server")));                       \
+        QD_START_CALDAV(*m_server, m_calendar, QStringLiteral("reminders"));                                           \
+        m_phone = std::make_unique<qd::testing::CalDavPhone>(m_calendar, path(QStringLiteral("phone")));              \
+        m_vdirsyncer = std::make_unique<qd::testing::Vdirsyncer>(path(QStringLiteral("vdirsyncer")));                 \
+    } while (false)
 
 // In a test function: starts server (a CalDavServer) and makes the calendar
 // of that name on it, its URL into calendarUrl (a QString). Skips the test

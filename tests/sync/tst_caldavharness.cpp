@@ -41,15 +41,6 @@ const QStringList Exported = {
     QStringLiteral("leap day | 20280229 | FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29"),
 };
 
-QStringList contentsOf(const QList<CalDavEvent> &events)
-{
-    QStringList lines;
-    for (const CalDavEvent &e : events)
-        lines << QStringList{e.summary, e.dtstart, e.rrule}.join(QStringLiteral(" | "));
-    lines.sort();
-    return lines;
-}
-
 QStringList linesOf(const QList<CalDavEvent> &events)
 {
     QStringList lines;
@@ -87,7 +78,7 @@ QStringList prefixed(const QString &prefix, const QStringList &uids, const QStri
 
 } // namespace
 
-class TestCalDavHarness : public QObject {
+class TestCalDavHarness : public QObject, private CalDavCase {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -103,29 +94,14 @@ private slots:
     void theServerDown();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<CalDavServer> m_server;
-    std::unique_ptr<Vdirsyncer> m_vdirsyncer;
-    std::unique_ptr<CalDavPhone> m_phone;
-    QString m_calendar;
-
-    QString path(const QString &name) const { return m_tmp->filePath(name); }
     QString icsFile() const { return path(QStringLiteral("work/quillday.ics")); }
     // The program's export of Messages into icsFile.
     void exportFrom(const QString &from);
     // The export, vdirsyncer's discover and a first sync, all succeeding.
     void exportAndSync();
-    QList<CalDavEvent> onServer();
     QList<CalDavEvent> inFile();
     void configure(const QString &conflictResolution);
 };
-
-// A run that must succeed; else what it said (cleanup() shows the server's log).
-#define VERIFY_RUN(run)                                                                                                \
-    do {                                                                                                               \
-        const ToolOutput &run_ = (run);                                                                                \
-        QVERIFY2(run_.ok(), run_.describe().constData());                                                              \
-    } while (false)
 
 void TestCalDavHarness::initTestCase()
 {
@@ -135,25 +111,14 @@ void TestCalDavHarness::initTestCase()
 
 void TestCalDavHarness::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    for (const char *dir : {"config", "data", "work", "phone", "vdirsyncer"})
-        QVERIFY(QDir(m_tmp->path()).mkpath(QString::fromLatin1(dir)));
-    m_server = std::make_unique<CalDavServer>(path(QStringLiteral("server")));
-    QD_START_CALDAV(*m_server, m_calendar, QStringLiteral("reminders"));
-    m_phone = std::make_unique<CalDavPhone>(m_calendar, path(QStringLiteral("phone")));
-    m_vdirsyncer = std::make_unique<Vdirsyncer>(path(QStringLiteral("vdirsyncer")));
+    QD_START_CALDAV_CASE();
     configure(Vdirsyncer::FileWins);
     writeMessages(path(QStringLiteral("data")), Messages);
 }
 
 void TestCalDavHarness::cleanup()
 {
-    if (QTest::currentTestFailed() && m_server)
-        qInfo().noquote() << "The server's log:\n" << m_server->log();
-    m_phone.reset();
-    m_vdirsyncer.reset();
-    m_server.reset();
+    endCalDav();
     // Nothing the harness started outlives it.
     if (m_tmp) {
         QStringList left;
@@ -188,17 +153,8 @@ void TestCalDavHarness::exportFrom(const QString &from)
 void TestCalDavHarness::exportAndSync()
 {
     exportFrom(QStringLiteral("2027-01-04"));
-    VERIFY_RUN(m_vdirsyncer->discover());
-    VERIFY_RUN(m_vdirsyncer->sync());
-}
-
-QList<CalDavEvent> TestCalDavHarness::onServer()
-{
-    QString why;
-    const auto events = m_phone->list(&why);
-    if (!events)
-        QTest::qFail(qPrintable("the phone cannot list the calendar: " + why), __FILE__, __LINE__);
-    return events.value_or(QList<CalDavEvent>());
+    QD_VERIFY_RUN(m_vdirsyncer->discover());
+    QD_VERIFY_RUN(m_vdirsyncer->sync());
 }
 
 QList<CalDavEvent> TestCalDavHarness::inFile()
@@ -217,11 +173,11 @@ void TestCalDavHarness::theExportReachesThePhone()
     const QList<CalDavEvent> exported = inFile();
     QCOMPARE(contentsOf(exported), Exported);
 
-    VERIFY_RUN(m_vdirsyncer->discover());
+    QD_VERIFY_RUN(m_vdirsyncer->discover());
     const ToolOutput first = m_vdirsyncer->sync();
-    VERIFY_RUN(first);
+    QD_VERIFY_RUN(first);
     QCOMPARE(Vdirsyncer::changesOf(first), prefixed("added ", uidsOf(exported), " to server"));
-    const QList<CalDavEvent> held = onServer();
+    const QList<CalDavEvent> held = m_phone->events();
     QCOMPARE(contentsOf(held), Exported);
     QCOMPARE(uidsOf(held), uidsOf(exported));
 
@@ -229,14 +185,14 @@ void TestCalDavHarness::theExportReachesThePhone()
     // same messages, which differs in its DTSTAMP alone. vdirsyncer writes
     // the file anew on every sync, with the export's bytes.
     const ToolOutput again = m_vdirsyncer->sync();
-    VERIFY_RUN(again);
+    QD_VERIFY_RUN(again);
     QCOMPARE(Vdirsyncer::changesOf(again), QStringList());
     QCOMPARE(readFile(icsFile()), written);
     exportFrom(QStringLiteral("2027-01-04"));
     const ToolOutput afterExport = m_vdirsyncer->sync();
-    VERIFY_RUN(afterExport);
+    QD_VERIFY_RUN(afterExport);
     QCOMPARE(Vdirsyncer::changesOf(afterExport), QStringList());
-    QCOMPARE(linesOf(onServer()), linesOf(exported));
+    QCOMPARE(linesOf(m_phone->events()), linesOf(exported));
 }
 
 void TestCalDavHarness::thePhonesChangesReachTheFile()
@@ -251,15 +207,15 @@ void TestCalDavHarness::thePhonesChangesReachTheFile()
     const QString added = m_phone->add(QStringLiteral("from the phone, caf\u00e9"), QDate(2027, 2, 10),
                                        QStringLiteral("FREQ=YEARLY;BYMONTHDAY=10;BYMONTH=2"), {}, &why);
     QVERIFY2(!added.isEmpty(), qPrintable(why));
-    VERIFY_RUN(m_phone->change(dentist->uid, {QStringLiteral("dentist, moved"), QDate(2027, 3, 16), std::nullopt}));
-    VERIFY_RUN(m_phone->remove(march->uid));
+    QD_VERIFY_RUN(m_phone->change(dentist->uid, {QStringLiteral("dentist, moved"), QDate(2027, 3, 16), std::nullopt}));
+    QD_VERIFY_RUN(m_phone->remove(march->uid));
 
     const ToolOutput sync = m_vdirsyncer->sync();
-    VERIFY_RUN(sync);
+    QD_VERIFY_RUN(sync);
     QCOMPARE(Vdirsyncer::changesOf(sync),
              QStringList({"added " + added + " to file", "changed " + dentist->uid + " in file",
                           "deleted " + march->uid + " from file"}));
-    const QList<CalDavEvent> held = onServer();
+    const QList<CalDavEvent> held = m_phone->events();
     const QList<CalDavEvent> mirrored = inFile();
     QCOMPARE(linesOf(mirrored), linesOf(held));
     QCOMPARE(contentsOf(mirrored),
@@ -308,11 +264,11 @@ void TestCalDavHarness::bothSidesChangedOneEvent()
     const QString uid = daily->uid;
 
     // The phone renames the event; a later export moves its start.
-    VERIFY_RUN(m_phone->change(uid, {QStringLiteral("every day, phone"), std::nullopt, std::nullopt}));
+    QD_VERIFY_RUN(m_phone->change(uid, {QStringLiteral("every day, phone"), std::nullopt, std::nullopt}));
     exportFrom(QStringLiteral("2027-01-05"));
     const ToolOutput sync = m_vdirsyncer->sync();
     if (syncs) {
-        VERIFY_RUN(sync);
+        QD_VERIFY_RUN(sync);
     } else {
         QVERIFY2(sync.code > 0, sync.describe().constData());
         QVERIFY2(sync.err.contains("One item changed on both sides"), sync.describe().constData());
@@ -323,7 +279,7 @@ void TestCalDavHarness::bothSidesChangedOneEvent()
                 return QStringList{e.summary, e.dtstart, e.rrule}.join(QStringLiteral(" | "));
         return QStringLiteral("missing");
     };
-    QCOMPARE(find(onServer()), onServerAfter);
+    QCOMPARE(find(m_phone->events()), onServerAfter);
     QCOMPARE(find(inFile()), inFileAfter);
 }
 
@@ -346,11 +302,11 @@ void TestCalDavHarness::aMissingFileIsCreatedOnlyWhenAnswered()
 
     // Answered yes, it creates an empty file, which the first sync fills
     // with what the server holds.
-    VERIFY_RUN(m_vdirsyncer->discover("y\n"));
+    QD_VERIFY_RUN(m_vdirsyncer->discover("y\n"));
     QVERIFY(QFile::exists(icsFile()));
     QCOMPARE(QFileInfo(icsFile()).size(), 0);
     const ToolOutput sync = m_vdirsyncer->sync();
-    VERIFY_RUN(sync);
+    QD_VERIFY_RUN(sync);
     QCOMPARE(Vdirsyncer::changesOf(sync), QStringList{"added " + added + " to file"});
     QCOMPARE(linesOf(inFile()), QStringList{added + " | already on the phone | 20270108 | "});
 
@@ -361,13 +317,13 @@ void TestCalDavHarness::aMissingFileIsCreatedOnlyWhenAnswered()
     QVERIFY2(gone.code > 0 && gone.out.contains("Should vdirsyncer attempt to create it?"), gone.describe().constData());
     const ToolOutput created = m_vdirsyncer->sync({}, "y\n");
     QVERIFY2(created.code > 0 && created.err.contains("was completely emptied"), created.describe().constData());
-    QCOMPARE(linesOf(onServer()), QStringList{added + " | already on the phone | 20270108 | "});
+    QCOMPARE(linesOf(m_phone->events()), QStringList{added + " | already on the phone | 20270108 | "});
 }
 
 void TestCalDavHarness::anEmptiedFileDeletesNothing()
 {
     exportAndSync();
-    const QStringList held = linesOf(onServer());
+    const QStringList held = linesOf(m_phone->events());
     QCOMPARE(held.size(), Exported.size());
 
     // Emptied after a sync, in either form: vdirsyncer refuses and leaves
@@ -380,14 +336,14 @@ void TestCalDavHarness::anEmptiedFileDeletesNothing()
         QVERIFY2(sync.code > 0, sync.describe().constData());
         QVERIFY2(sync.err.contains("Storage \"file\" was completely emptied"), sync.describe().constData());
         QCOMPARE(readFile(icsFile()), empty);
-        QCOMPARE(linesOf(onServer()), held);
+        QCOMPARE(linesOf(m_phone->events()), held);
     }
 
     // Only --force-delete takes an empty file as every event deleted.
     const ToolOutput forced = m_vdirsyncer->sync({QStringLiteral("--force-delete")});
-    VERIFY_RUN(forced);
+    QD_VERIFY_RUN(forced);
     QCOMPARE(Vdirsyncer::changesOf(forced).size(), Exported.size());
-    QCOMPARE(linesOf(onServer()), QStringList());
+    QCOMPARE(linesOf(m_phone->events()), QStringList());
 }
 
 void TestCalDavHarness::theServerDown()
@@ -412,10 +368,10 @@ void TestCalDavHarness::theServerDown()
     const QString why = m_server->start(&cannotRun);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     const ToolOutput back = m_vdirsyncer->sync();
-    VERIFY_RUN(back);
+    QD_VERIFY_RUN(back);
     QCOMPARE(Vdirsyncer::changesOf(back).size(), 3); // the two daily events and the weekly one
-    QCOMPARE(linesOf(onServer()), linesOf(inFile()));
-    QCOMPARE(uidsOf(onServer()), uids);
+    QCOMPARE(linesOf(m_phone->events()), linesOf(inFile()));
+    QCOMPARE(uidsOf(m_phone->events()), uids);
     QCOMPARE(readFile(icsFile()), written);
 }
 

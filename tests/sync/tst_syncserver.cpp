@@ -17,16 +17,6 @@ using namespace qd::testing;
 
 namespace {
 
-// "SUMMARY | DTSTART | RRULE" of each event, sorted.
-QStringList contentsOf(const QList<CalDavEvent> &events)
-{
-    QStringList lines;
-    for (const CalDavEvent &e : events)
-        lines << QStringList{e.summary, e.dtstart, e.rrule}.join(QStringLiteral(" | "));
-    lines.sort();
-    return lines;
-}
-
 const CalDavEvent *withUid(const QList<CalDavEvent> &events, const QByteArray &uid)
 {
     for (const CalDavEvent &e : events)
@@ -37,7 +27,7 @@ const CalDavEvent *withUid(const QList<CalDavEvent> &events, const QByteArray &u
 
 } // namespace
 
-class TestSyncServer : public QObject {
+class TestSyncServer : public QObject, private CalDavCase {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -53,13 +43,6 @@ private slots:
     void theServerDown();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<CalDavServer> m_server;
-    std::unique_ptr<Vdirsyncer> m_vdirsyncer;
-    std::unique_ptr<CalDavPhone> m_phone;
-    QString m_calendar;
-
-    QString path(const QString &name) const { return m_tmp->filePath(name); }
     QString messageFile() const { return path(QStringLiteral("data/QDMFile.Txt")); }
     QString syncFile() const { return path(QStringLiteral("work/quillday.ics")); }
     ShellRun shell() const
@@ -74,14 +57,7 @@ private:
     // Syncs until both sides agree, each followed by a pull as in the
     // README's timer; then a further sync and pull find nothing to do.
     void syncAll();
-    QList<CalDavEvent> onServer();
 };
-
-#define VERIFY_RUN(run)                                                                                                \
-    do {                                                                                                               \
-        const ToolOutput &run_ = (run);                                                                                \
-        QVERIFY2(run_.ok(), run_.describe().constData());                                                              \
-    } while (false)
 
 #define VERIFY_PULL(result)                                                                                            \
     do {                                                                                                               \
@@ -97,14 +73,7 @@ void TestSyncServer::initTestCase()
 
 void TestSyncServer::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    for (const char *dir : {"config", "data", "work", "phone", "vdirsyncer"})
-        QVERIFY(QDir(m_tmp->path()).mkpath(QString::fromLatin1(dir)));
-    m_server = std::make_unique<CalDavServer>(path(QStringLiteral("server")));
-    QD_START_CALDAV(*m_server, m_calendar, QStringLiteral("reminders"));
-    m_phone = std::make_unique<CalDavPhone>(m_calendar, path(QStringLiteral("phone")));
-    m_vdirsyncer = std::make_unique<Vdirsyncer>(path(QStringLiteral("vdirsyncer")));
+    QD_START_CALDAV_CASE();
     const QString notConfigured = m_vdirsyncer->configure(syncFile(), m_calendar, Vdirsyncer::ServerWins);
     QVERIFY2(notConfigured.isEmpty(), qPrintable(notConfigured));
     writeMessages(path(QStringLiteral("data")),
@@ -114,9 +83,9 @@ void TestSyncServer::init()
     // The first pull writes the sync file, so vdirsyncer need not ask
     // whether to create it; the first sync sends every message.
     VERIFY_PULL(pull());
-    VERIFY_RUN(m_vdirsyncer->discover());
+    QD_VERIFY_RUN(m_vdirsyncer->discover());
     const ToolOutput first = m_vdirsyncer->sync();
-    VERIFY_RUN(first);
+    QD_VERIFY_RUN(first);
     QCOMPARE(Vdirsyncer::changesOf(first).size(), 4);
     // The pull after every sync tells the events the server took from
     // those it has not yet.
@@ -125,35 +94,22 @@ void TestSyncServer::init()
 
 void TestSyncServer::cleanup()
 {
-    if (QTest::currentTestFailed() && m_server)
-        qInfo().noquote() << "The server's log:\n" << m_server->log();
-    m_phone.reset();
-    m_vdirsyncer.reset();
-    m_server.reset();
+    endCalDav();
     m_tmp.reset();
 }
 
 void TestSyncServer::syncAll()
 {
     for (int run = 0; run < 2; ++run) {
-        VERIFY_RUN(m_vdirsyncer->sync());
+        QD_VERIFY_RUN(m_vdirsyncer->sync());
         VERIFY_PULL(pull());
     }
     const ToolOutput settled = m_vdirsyncer->sync();
-    VERIFY_RUN(settled);
+    QD_VERIFY_RUN(settled);
     QCOMPARE(Vdirsyncer::changesOf(settled), QStringList());
     const ShellResult nothing = pull();
     VERIFY_PULL(nothing);
     QVERIFY2(nothing.out.endsWith(", as before\n"), nothing.out.constData());
-}
-
-QList<CalDavEvent> TestSyncServer::onServer()
-{
-    QString why;
-    const auto events = m_phone->list(&why);
-    if (!events)
-        QTest::qFail(qPrintable("the phone cannot list the calendar: " + why), __FILE__, __LINE__);
-    return events.value_or(QList<CalDavEvent>());
 }
 
 void TestSyncServer::anExportOnTheServerKeepsItsEvents()
@@ -172,15 +128,15 @@ void TestSyncServer::anExportOnTheServerKeepsItsEvents()
     run.dataDir = path(QStringLiteral("exported"));
     writeMessages(run.dataDir, {record("D", "every day"), record("WMon", "Mondays"), record("N15/03/2027", "dentist")});
     QCOMPARE(run({QStringLiteral("--export-ics"), file}).code, 0);
-    VERIFY_RUN(vdirsyncer.discover());
-    VERIFY_RUN(vdirsyncer.sync());
+    QD_VERIFY_RUN(vdirsyncer.discover());
+    QD_VERIFY_RUN(vdirsyncer.sync());
     const CalDavPhone phone(calendar, path(QStringLiteral("phone")));
     const std::optional<QList<CalDavEvent>> exported = phone.list();
     QVERIFY(exported && exported->size() == 3);
 
     for (int pass = 0; pass < 2; ++pass) {
         VERIFY_PULL(run({QStringLiteral("--pull"), QStringLiteral("--sync-file"), file}));
-        VERIFY_RUN(vdirsyncer.sync());
+        QD_VERIFY_RUN(vdirsyncer.sync());
     }
     const std::optional<QList<CalDavEvent>> held = phone.list();
     QVERIFY(held);
@@ -206,8 +162,8 @@ void TestSyncServer::thePhonesChangesReachTheMessageFile()
     const QString added = m_phone->add(QStringLiteral("from the phone, caf\u00e9"), QDate(2027, 2, 10),
                                        QStringLiteral("FREQ=YEARLY;BYMONTHDAY=10;BYMONTH=2"), {}, &why);
     QVERIFY2(!added.isEmpty(), qPrintable(why));
-    VERIFY_RUN(m_phone->change(QString::fromLatin1(dentist), {QStringLiteral("dentist, moved"), QDate(2027, 3, 16), std::nullopt}));
-    VERIFY_RUN(m_phone->remove(QString::fromLatin1(mondays)));
+    QD_VERIFY_RUN(m_phone->change(QString::fromLatin1(dentist), {QStringLiteral("dentist, moved"), QDate(2027, 3, 16), std::nullopt}));
+    QD_VERIFY_RUN(m_phone->remove(QString::fromLatin1(mondays)));
 
     syncAll();
     const QByteArrayList after = linesIn(messageFile());
@@ -221,10 +177,10 @@ void TestSyncServer::thePhonesChangesReachTheMessageFile()
     QCOMPARE(removed.size(), 1);
     QCOMPARE(linesIn(path(QStringLiteral("data/")) + removed[0]), QByteArrayList{lines[1]});
     // The phone's events stay as the phone wrote them.
-    const CalDavEvent *fromPhone = withUid(onServer(), added.toLatin1());
+    const CalDavEvent *fromPhone = withUid(m_phone->events(), added.toLatin1());
     QVERIFY(fromPhone);
     QCOMPARE(fromPhone->rrule, QStringLiteral("FREQ=YEARLY;BYMONTHDAY=10;BYMONTH=2"));
-    QCOMPARE(onServer().size(), 4);
+    QCOMPARE(m_phone->events().size(), 4);
 }
 
 void TestSyncServer::theMessageFilesChangesReachTheServer()
@@ -238,9 +194,9 @@ void TestSyncServer::theMessageFilesChangesReachTheServer()
     const ShellResult imported = shell()({QStringLiteral("--import-ics"), ics, QStringLiteral("--sync-file"), syncFile()});
     QVERIFY2(imported.code == 0, (imported.out + imported.err).constData());
     const ToolOutput sent = m_vdirsyncer->sync();
-    VERIFY_RUN(sent);
+    QD_VERIFY_RUN(sent);
     QCOMPARE(Vdirsyncer::changesOf(sent).size(), 1);
-    QVERIFY(contentsOf(onServer()).contains(QStringLiteral("imported | 20270401 | ")));
+    QVERIFY(contentsOf(m_phone->events()).contains(QStringLiteral("imported | 20270401 | ")));
 
     // ...changed and removed as the window writes the file.
     lines = linesIn(messageFile());
@@ -248,7 +204,7 @@ void TestSyncServer::theMessageFilesChangesReachTheServer()
     lines.removeAt(1);
     writeFile(messageFile(), linesOf(lines));
     syncAll();
-    const QList<CalDavEvent> held = onServer();
+    const QList<CalDavEvent> held = m_phone->events();
     QCOMPARE(held.size(), 4);
     QVERIFY(!withUid(held, mondays));
     const CalDavEvent *renamed = withUid(held, daily);
@@ -266,11 +222,11 @@ void TestSyncServer::bothSidesChangedOneMessage()
     lines[2].replace("dentist", "dentist (here)");
     writeFile(messageFile(), linesOf(lines));
     VERIFY_PULL(pull());
-    VERIFY_RUN(m_phone->change(QString::fromLatin1(dentist), {QStringLiteral("dentist (phone)"), std::nullopt, std::nullopt}));
+    QD_VERIFY_RUN(m_phone->change(QString::fromLatin1(dentist), {QStringLiteral("dentist (phone)"), std::nullopt, std::nullopt}));
 
     syncAll();
     QCOMPARE(linesIn(messageFile()), lines);
-    const CalDavEvent *held = withUid(onServer(), dentist);
+    const CalDavEvent *held = withUid(m_phone->events(), dentist);
     QVERIFY(held);
     QCOMPARE(held->summary, QStringLiteral("dentist (here)"));
     const QStringList copies = QDir(path(QStringLiteral("data"))).entryList({"QDMFile (sync conflict *).Txt"});
@@ -282,8 +238,8 @@ void TestSyncServer::bothSidesChangedOneMessage()
     QVERIFY2(merged.code == 0, (merged.out + merged.err).constData());
     QVERIFY(linesIn(messageFile()).last().startsWith(record("N15/03/2027", "dentist (phone)") + Sep + "uid="));
     syncAll();
-    QVERIFY(contentsOf(onServer()).contains(QStringLiteral("dentist (phone) | 20270315 | ")));
-    QVERIFY(contentsOf(onServer()).contains(QStringLiteral("dentist (here) | 20270315 | ")));
+    QVERIFY(contentsOf(m_phone->events()).contains(QStringLiteral("dentist (phone) | 20270315 | ")));
+    QVERIFY(contentsOf(m_phone->events()).contains(QStringLiteral("dentist (here) | 20270315 | ")));
 }
 
 void TestSyncServer::aMissingOrEmptiedSyncFileDeletesNothing_data()
@@ -297,7 +253,7 @@ void TestSyncServer::aMissingOrEmptiedSyncFileDeletesNothing()
 {
     QFETCH(bool, missing);
     const QByteArray messages = readFile(messageFile());
-    const QStringList held = contentsOf(onServer());
+    const QStringList held = contentsOf(m_phone->events());
     if (missing)
         QVERIFY(QFile::remove(syncFile()));
     else
@@ -310,7 +266,7 @@ void TestSyncServer::aMissingOrEmptiedSyncFileDeletesNothing()
     QCOMPARE(readFile(messageFile()), messages);
     syncAll();
     QCOMPARE(readFile(messageFile()), messages);
-    QCOMPARE(contentsOf(onServer()), held);
+    QCOMPARE(contentsOf(m_phone->events()), held);
 }
 
 void TestSyncServer::theServerDown()
@@ -333,7 +289,7 @@ void TestSyncServer::theServerDown()
     const QString why = m_server->start(&cannotRun);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     syncAll();
-    const CalDavEvent *changed = withUid(onServer(), uidOf(lines[0]));
+    const CalDavEvent *changed = withUid(m_phone->events(), uidOf(lines[0]));
     QVERIFY(changed);
     QCOMPARE(changed->summary, QStringLiteral("every day, while the server was down"));
     QCOMPARE(linesIn(messageFile()), lines);

@@ -143,13 +143,18 @@ void selectRow(MainWindow &mf, int row)
 
 } // namespace
 
-class TestSyncWindow : public QObject {
+class TestSyncWindow : public QObject, private CalDavCase {
     Q_OBJECT
 private slots:
     void init()
     {
         m_calendarDir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_calendarDir->isValid());
+    }
+    void cleanup()
+    {
+        endCalDav();
+        m_tmp.reset();
     }
     void keysReachTheSyncFile();
     void theCalendarsChangesShowInTheList();
@@ -163,13 +168,13 @@ private slots:
 private:
     // Outside the data folder, where vdirsyncer keeps it.
     std::unique_ptr<QTemporaryDir> m_calendarDir;
-    QString syncFileIn(const AppFixture &) const { return m_calendarDir->filePath("calendar/quillday.ics"); }
+    QString syncFileIn() const { return m_calendarDir->filePath("calendar/quillday.ics"); }
     // The window shown on the messages, once its start has written the
     // sync file (in a folder not made yet).
     MainWindow &startSynced(AppFixture &fx, const QByteArray &messages)
     {
         fx.putFile(MessFileName, messages);
-        fx.syncFile = syncFileIn(fx);
+        fx.syncFile = syncFileIn();
         MainWindow &mf = fx.start();
         if (!showActive(&mf))
             QTest::qFail("the window did not become active", __FILE__, __LINE__);
@@ -248,7 +253,7 @@ void TestSyncWindow::bothSidesChangedWhileClosed()
 {
     AppFixture fx;
     fx.putFile(MessFileName, rec("D", "every day") + rec("N15/03/2027", "dentist"));
-    fx.syncFile = syncFileIn(fx);
+    fx.syncFile = syncFileIn();
     fx.start();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx.syncFile), patience(10s));
     quitByMenu(*fx.window());
@@ -289,7 +294,7 @@ void TestSyncWindow::aSyncFileThatCannotBeUsed()
 {
     AppFixture fx;
     fx.putFile(MessFileName, rec("D", "every day"));
-    fx.syncFile = syncFileIn(fx);
+    fx.syncFile = syncFileIn();
     QVERIFY(QDir().mkpath(QFileInfo(fx.syncFile).path()));
     const QByteArray notACalendar = "these are my notes, not a calendar\n";
     writeFile(fx.syncFile, notACalendar);
@@ -382,37 +387,28 @@ void TestSyncWindow::throughTheServerAndBack()
 {
     if (Vdirsyncer::program().isEmpty())
         QD_CANNOT_RUN("vdirsyncer is not installed (scripts/setup.sh installs it)");
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    CalDavServer server(root.filePath("server"));
-    QString calendarUrl;
-    QD_START_CALDAV(server, calendarUrl, "reminders");
-    QVERIFY(QDir().mkpath(root.filePath("phone")));
-    QVERIFY(QDir().mkpath(root.filePath("vdirsyncer")));
-    const CalDavPhone phone(calendarUrl, root.filePath("phone"));
-    Vdirsyncer vdirsyncer(root.filePath("vdirsyncer"));
+    QD_START_CALDAV_CASE();
+    CalDavServer &server = *m_server;
+    const CalDavPhone &phone = *m_phone;
+    Vdirsyncer &vdirsyncer = *m_vdirsyncer;
+    const QString notConfigured = vdirsyncer.configure(syncFileIn(), m_calendar, Vdirsyncer::ServerWins);
+    QVERIFY2(notConfigured.isEmpty(), qPrintable(notConfigured));
 
     AppFixture fx;
-    fx.putFile(MessFileName, rec("D", "every day") + rec("WMon", "Mondays"));
-    fx.syncFile = syncFileIn(fx);
-    const QString notConfigured = vdirsyncer.configure(fx.syncFile, calendarUrl, Vdirsyncer::ServerWins);
-    QVERIFY2(notConfigured.isEmpty(), qPrintable(notConfigured));
-    MainWindow &mf = fx.start();
-    QVERIFY(showActive(&mf));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx.syncFile), patience(10s));
+    MainWindow &mf = startSynced(fx, rec("D", "every day") + rec("WMon", "Mondays"));
+    if (QTest::currentTestFailed())
+        return;
     // vdirsyncer writes the file anew on every sync; the window has seen it
     // once its sync has written the state anew, as the timer's syncs,
     // minutes apart, leave it the time to.
     const QString state = fx.syncFile + ".quillday-state";
     auto sync = [&] {
         const QByteArray before = readFile(state);
-        const ToolOutput run = vdirsyncer.sync();
-        QVERIFY2(run.ok(), run.describe().constData());
+        QD_VERIFY_RUN(vdirsyncer.sync());
         QTRY_VERIFY_WITH_TIMEOUT(readFile(state) != before, patience(10s));
     };
     auto onServer = [&phone] { return phone.summaries(); };
-    const ToolOutput discovered = vdirsyncer.discover();
-    QVERIFY2(discovered.ok(), discovered.describe().constData());
+    QD_VERIFY_RUN(vdirsyncer.discover());
     sync();
     QCOMPARE(onServer(), (QStringList{"Mondays", "every day"}));
 
@@ -434,8 +430,7 @@ void TestSyncWindow::throughTheServerAndBack()
     // The phone deletes the message the window added: it goes here too, its
     // line kept.
     const QByteArray tea = uidOf(linesIn(fx.path(MessFileName)).last());
-    const ToolOutput removed = phone.remove(QString::fromLatin1(tea));
-    QVERIFY2(removed.ok(), removed.describe().constData());
+    QD_VERIFY_RUN(phone.remove(QString::fromLatin1(tea)));
     sync();
     QTRY_VERIFY_WITH_TIMEOUT(!anyContains(listed(mf), "tea at four"), patience(10s));
     QTRY_COMPARE_WITH_TIMEOUT(fx.prompter.notices().size(), 1, patience(10s));
