@@ -16,7 +16,7 @@
 
 using namespace qd::testing;
 
-class TestShell : public QObject {
+class TestShell : public QObject, private ShellCase {
     Q_OBJECT
 private slots:
     void init();
@@ -60,13 +60,6 @@ private slots:
     void autostartThroughTheProgram();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QString dataDir() const { return m_tmp->filePath("data"); }
-    QString messageFile() const { return QDir(dataDir()).filePath("QDMFile.Txt"); }
-    ShellRun shell(const QString &locale = "C.UTF-8") const
-    {
-        return ShellRun::inFolder(m_tmp->path(), locale);
-    }
 };
 
 namespace {
@@ -126,10 +119,7 @@ struct DirectRun {
 
 void TestShell::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    QVERIFY(QDir(m_tmp->path()).mkpath("config"));
-    QVERIFY(QDir(m_tmp->path()).mkpath("work"));
+    QVERIFY(startCase());
 }
 
 void TestShell::listsTheMessagesOfADate_data()

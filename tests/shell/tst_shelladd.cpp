@@ -23,7 +23,7 @@ using qd::RuleKind;
 Q_DECLARE_METATYPE(qd::RuleKind)
 Q_DECLARE_METATYPE(qd::RuleExtras)
 
-class TestShellAdd : public QObject {
+class TestShellAdd : public QObject, private ShellCase {
     Q_OBJECT
 private slots:
     void init();
@@ -41,13 +41,6 @@ private slots:
     void addsWhileAWindowRunsOnTheFolder();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QString dataDir() const { return m_tmp->filePath("data"); }
-    QString messageFile() const { return QDir(dataDir()).filePath("QDMFile.Txt"); }
-    ShellRun shell(const QString &locale = "C.UTF-8") const
-    {
-        return ShellRun::inFolder(m_tmp->path(), locale);
-    }
 };
 
 namespace {
@@ -80,10 +73,7 @@ RuleExtras extras(int every = 0, EveryUnit unit = EveryUnit::None, QDate from = 
 
 void TestShellAdd::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    for (const char *dir : {"config", "work", "data"})
-        QVERIFY(QDir(m_tmp->path()).mkpath(dir));
+    QVERIFY(startCase({"config", "work", "data"}));
 }
 
 void TestShellAdd::writesWhatTheDialogWrites_data()

@@ -15,7 +15,7 @@
 
 using namespace qd::testing;
 
-class TestShellAgenda : public QObject {
+class TestShellAgenda : public QObject, private ShellCase {
     Q_OBJECT
 private slots:
     void init();
@@ -31,12 +31,6 @@ private slots:
     void findStopsAtARecordInError();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QString dataDir() const { return m_tmp->filePath("data"); }
-    ShellRun shell(const QString &locale = "C.UTF-8") const
-    {
-        return ShellRun::inFolder(m_tmp->path(), locale);
-    }
     // Runs a Python script on input; skips the test without python3.
     QByteArray python(const char *script, const QByteArray &input, const QStringList &arguments = {});
 };
@@ -104,10 +98,7 @@ for day in json.load(sys.stdin)["days"]:
 
 void TestShellAgenda::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    for (const char *dir : {"config", "work"})
-        QVERIFY(QDir(m_tmp->path()).mkpath(dir));
+    QVERIFY(startCase());
 }
 
 QByteArray TestShellAgenda::python(const char *script, const QByteArray &input, const QStringList &arguments)

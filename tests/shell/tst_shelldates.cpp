@@ -13,7 +13,7 @@
 
 using namespace qd::testing;
 
-class TestShellDates : public QObject {
+class TestShellDates : public QObject, private ShellCase {
     Q_OBJECT
 private slots:
     void init();
@@ -26,12 +26,6 @@ private slots:
     void helpAndManPageNameTheForms();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QString dataDir() const { return m_tmp->filePath("data"); }
-    ShellRun shell(const QString &locale) const
-    {
-        return ShellRun::inFolder(m_tmp->path(), locale);
-    }
 };
 
 namespace {
@@ -44,10 +38,7 @@ qd::DateForms formsOf(const QString &locale) { return qd::DateForms::fromLocale(
 
 void TestShellDates::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    for (const char *dir : {"config", "work"})
-        QVERIFY(QDir(m_tmp->path()).mkpath(dir));
+    QVERIFY(startCase());
 }
 
 void TestShellDates::relativeForms_data()

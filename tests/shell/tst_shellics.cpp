@@ -16,7 +16,7 @@
 using namespace qd::testing;
 using namespace std::chrono_literals;
 
-class TestShellIcs : public QObject {
+class TestShellIcs : public QObject, private ShellCase {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -30,12 +30,7 @@ private slots:
 
 private:
     QString m_python;
-    std::unique_ptr<QTemporaryDir> m_tmp;
     QString icsPath() const { return m_tmp->filePath("work/quillday.ics"); }
-    ShellRun shell() const
-    {
-        return ShellRun::inFolder(m_tmp->path());
-    }
     void exportCalendar(const QList<QByteArray> &records, int leftOut, const QStringList &options = {});
 };
 
@@ -167,10 +162,7 @@ void TestShellIcs::initTestCase()
 
 void TestShellIcs::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    for (const char *dir : {"config", "work"})
-        QVERIFY(QDir(m_tmp->path()).mkpath(dir));
+    QVERIFY(startCase());
 }
 
 void TestShellIcs::exportCalendar(const QList<QByteArray> &records, int leftOut, const QStringList &options)

@@ -18,7 +18,7 @@
 
 using namespace qd::testing;
 
-class TestShellImport : public QObject {
+class TestShellImport : public QObject, private ShellCase {
     Q_OBJECT
 private slots:
     void init();
@@ -38,13 +38,6 @@ private slots:
     void usageErrors();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QString dataDir() const { return m_tmp->filePath("data"); }
-    QString messageFile() const { return QDir(dataDir()).filePath("QDMFile.Txt"); }
-    ShellRun shell() const
-    {
-        return ShellRun::inFolder(m_tmp->path());
-    }
 };
 
 namespace {
@@ -154,10 +147,7 @@ QByteArray listOf(const QByteArray &heading, const QList<QByteArray> &records)
 
 void TestShellImport::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    for (const char *dir : {"config", "work"})
-        QVERIFY(QDir(m_tmp->path()).mkpath(dir));
+    QVERIFY(startCase());
 }
 
 void TestShellImport::importsWhatTheRulesExpress()

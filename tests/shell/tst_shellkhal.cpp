@@ -12,7 +12,7 @@
 
 using namespace qd::testing;
 
-class TestShellKhal : public QObject {
+class TestShellKhal : public QObject, private ShellCase {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -23,16 +23,7 @@ private slots:
 
 private:
     QString m_khal;
-    std::unique_ptr<QTemporaryDir> m_tmp;
     QString path(const QString &name) const { return m_tmp->filePath(name); }
-    ShellRun shell() const
-    {
-        ShellRun run;
-        run.configHome = path("config");
-        run.dataDir = path("data");
-        run.workDir = path("work");
-        return run;
-    }
     // khal with the test's configuration; standard output, or a failure.
     QByteArray khal(const QStringList &arguments);
     QStringList khalList(QDate first, QDate last);
@@ -71,10 +62,7 @@ void TestShellKhal::initTestCase()
 
 void TestShellKhal::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    for (const char *dir : {"config", "work", "calendar", "khal-data", "khal-cache"})
-        QVERIFY(QDir(m_tmp->path()).mkpath(dir));
+    QVERIFY(startCase({"config", "work", "calendar", "khal-data", "khal-cache"}));
     writeFile(path("khal.conf"), "[calendars]\n"
                                  "[[quillday]]\n"
                                  "path = " + QFile::encodeName(path("calendar")) + "\n"

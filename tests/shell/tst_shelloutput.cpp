@@ -23,7 +23,7 @@
 
 using namespace qd::testing;
 
-class TestShellOutput : public QObject {
+class TestShellOutput : public QObject, private ShellCase {
     Q_OBJECT
 private slots:
     void init();
@@ -44,17 +44,7 @@ private slots:
     void controlCharactersOnATerminal();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QString dataDir() const { return m_tmp->filePath("data"); }
     QString work(const QString &name = {}) const { return QDir(m_tmp->filePath("work")).filePath(name); }
-    ShellRun shell() const
-    {
-        ShellRun run;
-        run.configHome = m_tmp->filePath("config");
-        run.dataDir = dataDir();
-        run.workDir = work();
-        return run;
-    }
     // The program as a normal user: as root under setpriv, with the test's
     // folders open to that user.
     ShellRun normalUserShell();
@@ -159,10 +149,7 @@ TerminalRun onTerminal(const ShellRun &run, const QStringList &arguments)
 
 void TestShellOutput::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    QVERIFY(QDir(m_tmp->path()).mkpath("config"));
-    QVERIFY(QDir(m_tmp->path()).mkpath("work"));
+    QVERIFY(startCase());
     writeMessages(dataDir(), Messages);
 }
 

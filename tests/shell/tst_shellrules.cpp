@@ -12,7 +12,7 @@
 
 using namespace qd::testing;
 
-class TestShellRules : public QObject {
+class TestShellRules : public QObject, private ShellCase {
     Q_OBJECT
 private slots:
     void init();
@@ -24,13 +24,6 @@ private slots:
     void exportWritesEachRichRule();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QString dataDir() const { return m_tmp->filePath("data"); }
-    QString messageFile() const { return QDir(dataDir()).filePath("QDMFile.Txt"); }
-    ShellRun shell() const
-    {
-        return ShellRun::inFolder(m_tmp->path());
-    }
 };
 
 namespace {
@@ -47,10 +40,7 @@ const QList<QByteArray> Reminders = {
 
 void TestShellRules::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    for (const char *dir : {"config", "work"})
-        QVERIFY(QDir(m_tmp->path()).mkpath(dir));
+    QVERIFY(startCase());
 }
 
 void TestShellRules::listShowsNoticesAfterTheDaysTexts_data()

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace qd::testing {
@@ -121,6 +122,33 @@ struct ShellRun {
     }
 
     ShellResult operator()(const QStringList &arguments) const { return start(arguments).finish(); }
+};
+
+// What every case of a shell test starts with, taken as a base beside
+// QObject: startCase() in init() makes a folder of the case's own with the
+// subfolders named ("data" only where the case needs it there before the
+// program runs), and shell() is the usual run in it.
+class ShellCase {
+protected:
+    bool startCase(std::initializer_list<const char *> folders = {"config", "work"})
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        if (!m_tmp->isValid())
+            return false;
+        for (const char *folder : folders) {
+            if (!QDir(m_tmp->path()).mkpath(QString::fromLatin1(folder)))
+                return false;
+        }
+        return true;
+    }
+    QString dataDir() const { return m_tmp->filePath(QStringLiteral("data")); }
+    QString messageFile() const { return QDir(dataDir()).filePath(QStringLiteral("QDMFile.Txt")); }
+    ShellRun shell(const QString &locale = QStringLiteral("C.UTF-8")) const
+    {
+        return ShellRun::inFolder(m_tmp->path(), locale);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
 };
 
 } // namespace qd::testing
