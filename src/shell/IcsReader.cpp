@@ -19,24 +19,14 @@ struct ContentLine {
 // which many writers use.
 std::vector<ContentLine> unfold(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
     std::vector<ContentLine> lines;
     int physical = 0;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', pos);
-        if (end < 0)
-            end = bytes.size();
-        QByteArrayView line = bytes.sliced(pos, end - pos);
-        if (line.endsWith('\r'))
-            line.chop(1);
+    for (const QByteArrayView line : physicalLines(bytes)) {
         ++physical;
         if (!line.isEmpty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty())
             lines.back().text += line.sliced(1);
         else if (!line.isEmpty())
             lines.push_back({line.toByteArray(), physical});
-        pos = end + 1;
     }
     return lines;
 }
@@ -133,6 +123,25 @@ std::vector<const IcsProperty *> IcsComponent::all(const char *wanted) const
             out.push_back(&p);
     }
     return out;
+}
+
+std::vector<QByteArrayView> physicalLines(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    std::vector<QByteArrayView> lines;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView line = bytes.sliced(pos, end - pos);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines.push_back(line);
+        pos = end + 1;
+    }
+    return lines;
 }
 
 std::vector<IcsComponent> readIcs(const QByteArray &bytes)

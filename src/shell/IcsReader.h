@@ -38,6 +38,10 @@ struct IcsComponent {
 // QuilldayError when the bytes hold no VCALENDAR at all.
 std::vector<IcsComponent> readIcs(const QByteArray &bytes);
 
+// The file's physical lines, a byte order mark left out, without their line
+// ends (CR LF, or a lone LF): line N of a component is element N - 1.
+std::vector<QByteArrayView> physicalLines(QByteArrayView bytes);
+
 // A TEXT value as its text: "\\n" is a line feed, "\\;", "\\," and "\\\\" the
 // character itself; UTF-8, with U+FFFD for bytes that are none.
 QString textValue(const QByteArray &value);

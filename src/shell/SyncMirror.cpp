@@ -42,26 +42,6 @@ bool startsWithWord(QByteArrayView line, QByteArrayView word)
     return line.size() >= word.size() && line.first(word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// The physical lines, counted as the reader counts them (IcsReader.cpp).
-std::vector<QByteArrayView> physicalLines(QByteArrayView bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    std::vector<QByteArrayView> lines;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', pos);
-        if (end < 0)
-            end = bytes.size();
-        QByteArrayView line = bytes.sliced(pos, end - pos);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
-}
-
 // A component as the file holds it, from its BEGIN line (from 1) to its
 // END, each line with CR LF; last gets the END's line.
 QByteArray rawComponent(const std::vector<QByteArrayView> &lines, int begin, int *last)
