@@ -5,24 +5,20 @@
 // that do not go together) besides the usual ones.
 #include "Charset.h"
 #include "DataFiles.h"
+#include "Dates.h"
 #include "RuleOptions.h"
 #include "TestMain.h"
 
 #include <QtTest>
 
 using namespace qd;
+using testing::britishForms;
 using testing::sepBytes;
 
 Q_DECLARE_METATYPE(qd::RuleKind)
 Q_DECLARE_METATYPE(qd::RuleExtras)
 
 namespace {
-
-const DateForms &britishForms()
-{
-    static const DateForms forms = DateForms::fromLocale(QLocale(QStringLiteral("en_GB")));
-    return forms;
-}
 
 StoredExtras storedOf(const QByteArray &line)
 {

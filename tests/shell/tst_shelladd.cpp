@@ -6,6 +6,7 @@
 // that takes no more, a file another program changes meanwhile, and a
 // window running on the folder.
 #include "Charset.h"
+#include "Dates.h"
 #include "Evaluate.h"
 #include "InstanceLock.h"
 #include "Isolation.h"
@@ -44,8 +45,6 @@ private:
 };
 
 namespace {
-
-QDate iso(const char *text) { return QDate::fromString(QLatin1StringView(text), Qt::ISODate); }
 
 qd::DateForms formsOf(const QString &locale) { return qd::DateForms::fromLocale(QLocale(locale.section('.', 0, 0))); }
 

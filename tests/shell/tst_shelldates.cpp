@@ -5,6 +5,7 @@
 // reads them with today given; and each form on the real program, whose
 // today is the clock's, with its output and exit code.
 #include "DateArgument.h"
+#include "Dates.h"
 #include "OneDay.h"
 #include "ShellRun.h"
 #include "TestMain.h"
@@ -29,8 +30,6 @@ private:
 };
 
 namespace {
-
-QDate iso(const char *text) { return QDate::fromString(QLatin1StringView(text), Qt::ISODate); }
 
 qd::DateForms formsOf(const QString &locale) { return qd::DateForms::fromLocale(QLocale(locale.section('.', 0, 0))); }
 

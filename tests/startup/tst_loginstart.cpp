@@ -8,6 +8,7 @@
 // display says so in one line and exits 1.
 #include "AppFixture.h"
 #include "DataFiles.h"
+#include "Dates.h"
 #include "InstanceLock.h"
 #include "Isolation.h"
 #include "LoginStart.h"
@@ -83,12 +84,6 @@ ShellRun noDisplay(const QString &dir, const QString &configHome)
     run.configHome = configHome;
     run.locale = "C.UTF-8"; // dd/MM/yyyy, as the files are written
     return run;
-}
-
-const DateForms &britishForms()
-{
-    static const DateForms forms = DateForms::fromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    return forms;
 }
 
 // What each of the three ways of deciding did with one case's files.

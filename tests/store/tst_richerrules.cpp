@@ -5,6 +5,7 @@
 // separator in the tables.
 #include "Charset.h"
 #include "DataFiles.h"
+#include "Dates.h"
 #include "Evaluate.h"
 #include "Rule.h"
 #include "RuleExtras.h"
@@ -13,20 +14,14 @@
 #include <QtTest>
 
 using namespace qd;
+using qd::testing::britishForms;
+using qd::testing::iso;
 using qd::testing::sepBytes;
 
 Q_DECLARE_METATYPE(qd::RuleKind)
 Q_DECLARE_METATYPE(qd::RuleExtras)
 
 namespace {
-
-const DateForms &britishForms()
-{
-    static const DateForms forms = DateForms::fromLocale(QLocale(QStringLiteral("en_GB")));
-    return forms;
-}
-
-QDate iso(const char *text) { return QDate::fromString(QLatin1StringView(text), Qt::ISODate); }
 
 QList<QDate> isoDates(std::initializer_list<const char *> texts)
 {
