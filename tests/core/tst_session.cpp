@@ -26,11 +26,7 @@ namespace {
 const QDate Today(2026, 12, 20);
 const QDateTime QuitTime(Today, QTime(9, 41, 7));
 
-struct Folder {
-    QTemporaryDir dir;
-    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
-    void put(const QString &name, const QByteArray &bytes) const { writeFile(path(name), bytes); }
-    QByteArray get(const QString &name) const { return readFile(path(name)); }
+struct Folder : TestFolder {
     std::unique_ptr<Session> session() const
     {
         return std::make_unique<Session>(DataPaths{dir.path()}, DateForms());

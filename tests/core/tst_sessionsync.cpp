@@ -78,12 +78,10 @@ private:
     Session &m_session;
 };
 
-struct Fixture {
-    QTemporaryDir dir;
+struct Fixture : TestFolder {
     FakeCalendar calendar;
     std::unique_ptr<Session> session;
 
-    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
     explicit Fixture(const QByteArray &messages = A + B)
     {
         writeFile(path(MessFileName), messages);
@@ -189,9 +187,7 @@ void TestSessionSync::followsTheSyncFileAndTheMessageFile()
         writeFile(fx.calendar.syncFile, "BEGIN:VCALENDAR\r\nfrom the server\r\n");
     else if (elsewhere == "same bytes") {
         // As vdirsyncer does after a sync: a new file renamed over the old.
-        writeFile(fx.calendar.syncFile + ".new", readFile(fx.calendar.syncFile));
-        QVERIFY(std::rename(QFile::encodeName(fx.calendar.syncFile + ".new").constData(),
-                            QFile::encodeName(fx.calendar.syncFile).constData()) == 0);
+        replaceFile(fx.calendar.syncFile, readFile(fx.calendar.syncFile));
     }
     else if (elsewhere == "no sync file")
         QVERIFY(QFile::remove(fx.calendar.syncFile));

@@ -29,18 +29,9 @@ namespace {
 const QDate Today(2026, 12, 20);
 const QDateTime QuitTime(Today, QTime(9, 41, 7));
 
-struct Folder {
-    QTemporaryDir dir;
-    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
-    void put(const QString &name, const QByteArray &bytes) const { writeFile(path(name), bytes); }
-    QByteArray get(const QString &name) const { return readFile(path(name)); }
+struct Folder : TestFolder {
     // As editors and sync tools write: a new file renamed over the old one.
-    void replace(const QString &name, const QByteArray &bytes) const
-    {
-        const QString next = path(name + ".new");
-        writeFile(next, bytes);
-        QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path(name)).constData()) == 0);
-    }
+    void replace(const QString &name, const QByteArray &bytes) const { replaceFile(path(name), bytes); }
     // Another program's write in place: the same file, new bytes.
     void rewrite(const QString &name, const QByteArray &bytes) const { writeFile(path(name), bytes); }
     std::unique_ptr<Session> started() const

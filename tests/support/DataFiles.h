@@ -6,9 +6,13 @@
 // failure). Qt Core only.
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace qd::testing {
 
@@ -58,6 +62,24 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
         qFatal("cannot write the test file %s", qPrintable(path));
 }
+
+// As editors and sync tools write: a new file beside it, renamed over it, so
+// that the path names another file (a watch on the old one ends).
+inline void replaceFile(const QString &path, const QByteArray &bytes)
+{
+    const QString next = path + QStringLiteral(".part");
+    writeFile(next, bytes);
+    if (std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) != 0)
+        qFatal("cannot rename the test file %s over %s", qPrintable(next), qPrintable(path));
+}
+
+// A folder of the test's own, its files written and read as bytes.
+struct TestFolder {
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
+    void put(const QString &name, const QByteArray &bytes) const { writeFile(path(name), bytes); }
+    QByteArray get(const QString &name) const { return readFile(path(name)); }
+};
 
 inline QByteArray defaultMessageFile() { return rec("D", "Welcome to Quilday v3.20"); }
 

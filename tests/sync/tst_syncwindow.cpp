@@ -36,13 +36,6 @@ namespace {
 
 constexpr int AddRemPage = 1;
 
-// As vdirsyncer writes it: the whole file anew, renamed over the old one.
-void replaceFile(const QString &path, const QByteArray &bytes)
-{
-    writeFile(path + ".part", bytes);
-    QVERIFY(std::rename(QFile::encodeName(path + ".part").constData(), QFile::encodeName(path).constData()) == 0);
-}
-
 QByteArray calendarEvent(const QByteArray &uid, const QByteArray &date, const QByteArray &summary, const QByteArray &more = {})
 {
     return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20261220T080000Z\r\nDTSTART;VALUE=DATE:" + date +

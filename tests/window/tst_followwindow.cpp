@@ -27,12 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void replaceFile(const QString &path, const QByteArray &bytes)
-{
-    writeFile(path + ".part", bytes);
-    QVERIFY(std::rename(QFile::encodeName(path + ".part").constData(), QFile::encodeName(path).constData()) == 0);
-}
-
 int firstRowInSight(const QListView *list)
 {
     return list->indexAt(list->viewport()->rect().topLeft() + QPoint(2, 2)).row();

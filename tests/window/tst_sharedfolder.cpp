@@ -35,6 +35,7 @@ using qd::testing::linesOf;
 using qd::testing::patience;
 using qd::testing::readFile;
 using qd::testing::rec;
+using qd::testing::replaceFile;
 using qd::testing::Sep;
 using qd::testing::writeFile;
 
@@ -167,9 +168,7 @@ QString TestSharedFolder::dayShown(qulonglong main)
 
 void TestSharedFolder::replace(const QString &name, const QByteArray &bytes)
 {
-    writeFile(path(name + ".part"), bytes);
-    QVERIFY(std::rename(QFile::encodeName(path(name + ".part")).constData(), QFile::encodeName(path(name)).constData())
-            == 0);
+    replaceFile(path(name), bytes);
 }
 
 bool TestSharedFolder::programEnds()
