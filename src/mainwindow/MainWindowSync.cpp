@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 
 #include "Evaluate.h"
+#include "IcsImport.h"
 #include "SyncMirror.h"
 
 #include <QDir>
@@ -61,10 +62,8 @@ QString problemsOf(const SyncOutcome &o, const QString &syncFile)
         return {};
     QStringList lines{QStringLiteral("Some changes in the sync file %1 were not taken into the message file:")
                           .arg(QDir::toNativeSeparators(syncFile))};
-    for (const SyncOutcome::Problem &p : o.problems) {
-        const QString summary = p.summary.isEmpty() ? QString() : QLatin1Char('"') + p.summary + QStringLiteral("\": ");
-        lines << QStringLiteral("  ") + p.where + QStringLiteral(": ") + summary + p.reason;
-    }
+    for (const SyncOutcome::Problem &p : o.problems)
+        lines << QStringLiteral("  ") + eventProblem(p.where, p.summary, p.reason);
     return lines.join(QLatin1Char('\n'));
 }
 

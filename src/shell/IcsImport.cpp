@@ -485,6 +485,12 @@ Choice choiceOf(const IcsComponent &event, const QString &text, const DateForms 
 
 } // namespace
 
+QString eventProblem(const QString &where, const QString &summary, const QString &reason)
+{
+    const QString named = summary.isEmpty() ? QString() : QLatin1Char('"') + summary + QStringLiteral("\": ");
+    return where + QStringLiteral(": ") + named + reason;
+}
+
 IcsImport importIcs(const QByteArray &ics, const DateForms &forms)
 {
     return importIcs(readIcs(ics), forms);

@@ -53,6 +53,10 @@ struct IcsImport {
     std::vector<RefusedEvent> refused;
 };
 
+// An event left out, as the user is told it: `where: "SUMMARY": reason`,
+// without the summary's part for an event that has none.
+QString eventProblem(const QString &where, const QString &summary, const QString &reason);
+
 // Every VEVENT of the file. Throws QuilldayError when the bytes are no
 // iCalendar file.
 IcsImport importIcs(const QByteArray &ics, const DateForms &forms);

@@ -632,8 +632,7 @@ private:
                   << " in the message file already: not added again\n";
         m_out.flush();
         for (const RefusedEvent &r : imported.refused) {
-            const QString summary = r.summary.isEmpty() ? QString() : QLatin1Char('"') + r.summary + QStringLiteral("\": ");
-            const QString text = source + QLatin1Char(':') + QString::number(r.line) + QStringLiteral(": ") + summary + r.reason;
+            const QString text = eventProblem(source + QLatin1Char(':') + QString::number(r.line), r.summary, r.reason);
             m_err << "quillday: " << (m_ctx.errIsTerminal ? withoutControls(text) : text) << '\n';
         }
         const int synced = mirror.isEmpty() || added.isEmpty() ? Done : sync(mirror);
@@ -724,8 +723,7 @@ private:
               << (o.syncFileWritten ? "" : ", as before") << '\n';
         m_out.flush();
         for (const SyncOutcome::Problem &p : o.problems) {
-            const QString summary = p.summary.isEmpty() ? QString() : QLatin1Char('"') + p.summary + QStringLiteral("\": ");
-            const QString text = p.where + QStringLiteral(": ") + summary + p.reason;
+            const QString text = eventProblem(p.where, p.summary, p.reason);
             m_err << "quillday: " << (m_ctx.errIsTerminal ? withoutControls(text) : text) << '\n';
         }
         return o.problems.empty() ? Done : DataError;
